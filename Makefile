@@ -1,0 +1,21 @@
+# The two commands a developer needs: `make run` and `make test`.
+BUILD_DIR ?= build
+BUILD_TYPE ?= Release
+
+.PHONY: run test setup build clean
+
+setup:
+	@bash scripts/setup.sh
+
+build: setup
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	@cmake --build $(BUILD_DIR)
+
+run: build
+	./$(BUILD_DIR)/orlenna-calculator
+
+test: build
+	@cd $(BUILD_DIR) && ctest --output-on-failure --timeout 1800
+
+clean:
+	rm -rf $(BUILD_DIR)

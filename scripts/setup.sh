@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need on a Debian 12 machine, and only what is missing.
+# Safe to run again and again: it does nothing when everything is in place.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  # native toolchain and build
+  build-essential cmake ninja-build pkg-config git
+  # host: GTK 3, WebKitGTK 4.1, Brotli
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev brotli
+  # web view media: Web Audio output and decoding of WAV, AIFF, FLAC, MP3, OGG, M4A
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-alsa
+  gstreamer1.0-pulseaudio
+  # engine, command line, tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev nlohmann-json3-dev libcli11-dev
+  # WebAssembly build of the engine
+  clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32
+  # fuzzing the engine
+  libclang-rt-14-dev
+  # page bundling and browser tests
+  nodejs npm chromium
+  # host smoke tests under a virtual display
+  xvfb xauth x11-utils xdotool imagemagick dbus-x11 at-spi2-core
+  # test fixtures and measurements
+  sox libsox-fmt-all time
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  # node and npm may come from elsewhere (a newer build on PATH); do not fight it
+  if [[ $p == nodejs || $p == npm ]] && command -v "${p/nodejs/node}" >/dev/null 2>&1; then
+    continue
+  fi
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  SUDO=""
+  [[ $(id -u) -eq 0 ]] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# JavaScript tooling pinned by package-lock.json; reinstall only when the lock changed.
+stamp=node_modules/.lock-stamp
+if [[ ! -f $stamp ]] || ! cmp -s package-lock.json "$stamp"; then
+  npm ci --no-audit --no-fund
+  cp package-lock.json "$stamp"
+fi
