@@ -1,0 +1,117 @@
+// The tempo detector's side of the page/engine conversation. This text runs either as a
+// worker (it answers on its global scope) or, where no worker starts, evaluated on the
+// page's thread with `self` (or the receiver) replaced by a plain object that carries
+// `postMessage`; it then installs `onmessage` on that object. Either way it compiles the
+// engine's WebAssembly once, synchronously, so the first request needs no extra await.
+(function (port) {
+  'use strict';
+
+  // Filled in with engine.wasm by the page's bundler.
+  const ENGINE_WASM_BASE64 = '__ENGINE_WASM_BASE64__';
+
+  // Samples cross into the module's memory in pieces of this many (4 MiB), so the module
+  // never holds the whole signal at its original rate.
+  const PIECE = 1 << 20;
+
+  // Offsets of the fields of the module's reply record (little-endian).
+  const REPLY = {
+    ok: 0, downbeat: 4, bpm: 8, beatOffset: 16, confidence: 24, snappedBeats: 32,
+    snappedBars: 36, alternativeCount: 40, errorLength: 44, alternatives: 48, error: 72,
+  };
+
+  let engineModule = null;
+
+  function decodeBase64(text) {
+    const binary = atob(text);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+
+  // The module needs nothing from its host; should a build ever import a WASI call, it gets
+  // an inert stand-in ("not supported") rather than failing to instantiate.
+  function importsFor(module) {
+    const imports = {};
+    for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
+      if (kind !== 'function') continue;
+      (imports[from] ||= {})[name] = name === 'proc_exit'
+        ? (code) => { throw new Error('engine exited with status ' + code); }
+        : () => 52;
+    }
+    return imports;
+  }
+
+  // A fresh instance per request: the engine keeps no state between analyses, and the
+  // memory of a long file is given back as soon as its answer is out.
+  function instantiate() {
+    engineModule ||= new WebAssembly.Module(decodeBase64(ENGINE_WASM_BASE64));
+    const instance = new WebAssembly.Instance(engineModule, importsFor(engineModule));
+    instance.exports._initialize();
+    return instance.exports;
+  }
+
+  function asSamples(samples) {
+    if (samples instanceof Float32Array) return samples;
+    return Float32Array.from(samples == null ? [] : samples);
+  }
+
+  function readReply(memory, address) {
+    const view = new DataView(memory.buffer, address, 80);
+    if (!view.getInt32(REPLY.ok, true)) {
+      const bytes = new Uint8Array(memory.buffer, view.getUint32(REPLY.error, true),
+        view.getUint32(REPLY.errorLength, true));
+      return { ok: false, error: new TextDecoder().decode(bytes) };
+    }
+    const beats = view.getInt32(REPLY.snappedBeats, true);
+    const alternatives = [];
+    for (let i = 0; i < view.getInt32(REPLY.alternativeCount, true); i++) {
+      alternatives.push(view.getFloat64(REPLY.alternatives + 8 * i, true));
+    }
+    return {
+      ok: true,
+      result: {
+        bpm: view.getFloat64(REPLY.bpm, true),
+        beatOffset: view.getFloat64(REPLY.beatOffset, true),
+        downbeat: view.getInt32(REPLY.downbeat, true),
+        confidence: view.getFloat64(REPLY.confidence, true),
+        snapped: beats ? { beats, bars: view.getInt32(REPLY.snappedBars, true) } : null,
+        alternatives,
+      },
+    };
+  }
+
+  // AnalysisRequest -> EngineReply.
+  function analyze(request) {
+    const samples = asSamples(request.samples);
+    const engine = instantiate();
+    engine.orlenna_begin(Number(request.sampleRate));
+    for (let from = 0; from < samples.length; from += PIECE) {
+      const piece = samples.subarray(from, Math.min(samples.length, from + PIECE));
+      const address = engine.orlenna_staging(piece.length);
+      new Float32Array(engine.memory.buffer, address, piece.length).set(piece);
+      engine.orlenna_push(piece.length);
+    }
+    return readReply(engine.memory, engine.orlenna_finish(Number(request.duration)));
+  }
+
+  function failure(fault) {
+    const message = fault && fault.message;
+    return { ok: false, error: message ? String(message) : String(fault) };
+  }
+
+  // A worker hands us an event; the page's own thread may pass the message itself.
+  port.onmessage = function (event) {
+    const message = event && typeof event === 'object' && 'data' in event ? event.data : event;
+    if (message && message.ping) {
+      port.postMessage({ ok: true, ping: true });
+      return;
+    }
+    let reply;
+    try {
+      reply = analyze(message || {});
+    } catch (fault) {
+      reply = failure(fault);
+    }
+    port.postMessage(reply);
+  };
+})(typeof self === 'object' && self !== null && self.self !== self ? self : this);
