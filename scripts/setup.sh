@@ -22,6 +22,10 @@ packages=(
   nodejs npm chromium
   # host smoke tests under a virtual display
   xvfb xauth x11-utils xdotool imagemagick dbus-x11 at-spi2-core
+  # the brand, the donation cup and other symbols drawn as emoji
+  fonts-noto-color-emoji
+  # redrawing the icon artwork (icons/render.sh)
+  librsvg2-bin
   # test fixtures and measurements
   sox libsox-fmt-all time
 )

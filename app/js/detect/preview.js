@@ -1,0 +1,2 @@
+// Preview playback of the analysed file.
+export function stopPreview() {}

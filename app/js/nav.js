@@ -1,0 +1,38 @@
+// Switching between tools.
+import { S, persist } from './state.js';
+import { stat } from './stats.js';
+import { renderAll } from './render.js';
+import { stopEuclid } from './tools/rhythm.js';
+import { stopProg } from './tools/harmony.js';
+import { stopSweep } from './tools/overtones.js';
+import { stopTet } from './tools/temperament.js';
+import { stopPreview } from './detect/preview.js';
+
+export function stopAllPlayers() {
+  stopEuclid();
+  stopProg();
+  stopSweep();
+  stopTet();
+  stopPreview();
+}
+
+// Exactly one sidebar entry and one section carry "active": those of S.tab.
+export function markActive() {
+  for (const el of document.querySelectorAll('.tool')) el.classList.toggle('active', el.dataset.tool === S.tab);
+  for (const el of document.querySelectorAll('section.tab')) el.classList.toggle('active', el.id === `tab-${S.tab}`);
+}
+
+export function switchTool(name) {
+  S.tab = name;
+  stat(`tool-${name}`);
+  persist();
+  stopAllPlayers();
+  markActive();
+  renderAll();
+}
+
+export function bindNav() {
+  for (const el of document.querySelectorAll('.tool')) {
+    el.addEventListener('click', () => switchTool(el.dataset.tool));
+  }
+}

@@ -1,0 +1,3 @@
+// Space tool: reverb and delay times.
+export function bindSpace() {}
+export function renderSpace() {}

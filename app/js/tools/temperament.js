@@ -1,0 +1,4 @@
+// Temperament tool: N-tone equal temperaments against the twelve-tone notes.
+export function bindTemperament() {}
+export function renderTemperament() {}
+export function stopTet() {}

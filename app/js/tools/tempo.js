@@ -1,0 +1,3 @@
+// Tempo tool: tempo control, tap tempo and the subdivision matrix.
+export function bindTempo() {}
+export function renderTempo() {}

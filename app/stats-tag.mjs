@@ -1,0 +1,9 @@
+// The analytics client's script tag, or nothing when no address is configured.
+// With an address the tag must carry an integrity hash, so downloaded code never runs unchecked.
+const attr = (s) => String(s).replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;');
+
+export function statsTag({ statsSrc, statsId, statsSri }) {
+  if (!statsSrc) return '';
+  if (!statsSri) throw new Error('ORLENNA_STATS_SRC is set without ORLENNA_STATS_SRI: refusing to load unchecked code');
+  return `<script defer src="${attr(statsSrc)}" data-website-id="${attr(statsId)}" integrity="${attr(statsSri)}" crossorigin="anonymous"></script>`;
+}
