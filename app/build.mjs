@@ -68,9 +68,10 @@ async function workerText() {
 
 async function page({ styles, script, worker }) {
   let html = await readFile(join(here, 'index.html'), 'utf8');
-  for (const [marker, name] of [...html.matchAll(/<!-- @section (\w+) -->/g)]) {
-    const text = await readFile(join(here, 'sections', `${name}.html`), 'utf8');
-    html = html.replace(marker, () => text.trimEnd());
+  // Sections may include smaller parts of their own (the Tempo section holds the detection panel).
+  for (let match; (match = html.match(/<!-- @section ([\w-]+) -->/)); ) {
+    const text = await readFile(join(here, 'sections', `${match[1]}.html`), 'utf8');
+    html = html.replace(match[0], () => text.trimEnd());
   }
   const replacements = {
     '<!-- @stats -->': statsTag(config),

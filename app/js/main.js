@@ -3,7 +3,9 @@ import { S, loadSaved, readStored } from './state.js';
 import { renderAll } from './render.js';
 import { bindNav, markActive } from './nav.js';
 import { bindStats, recordPageView } from './stats.js';
+import { bindCopy } from './copy.js';
 import { bindControls } from './controls.js';
+import { bindDetect } from './detect/detect.js';
 import { bindTempo } from './tools/tempo.js';
 import { bindRhythm } from './tools/rhythm.js';
 import { bindSpace } from './tools/space.js';
@@ -18,8 +20,11 @@ window.S = S;
 
 bindNav();
 bindStats();
+// Document-level click order matters: copying first, then the field commit, then the chord chips.
+bindCopy();
 bindControls();
 bindTempo();
+bindDetect();
 bindRhythm();
 bindSpace();
 bindPitch();

@@ -1,0 +1,2 @@
+// Tempo detection from an audio file.
+export function bindDetect() {}

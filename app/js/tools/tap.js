@@ -1,0 +1,2 @@
+// Tap tempo.
+export function tap() {}
