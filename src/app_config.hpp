@@ -1,0 +1,64 @@
+// What the program is and how its one window looks, fixed when the program is built.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace orlenna {
+
+struct Rgba {
+  std::uint8_t red;
+  std::uint8_t green;
+  std::uint8_t blue;
+  std::uint8_t alpha;
+};
+
+struct WindowConfig {
+  std::string_view label;
+  std::string_view title;
+  // Path of the first page, relative to the embedded page's origin.
+  std::string_view start_path;
+  // Sizes in logical pixels; the toolkit scales them on high-density screens.
+  int width;
+  int height;
+  int min_width;
+  int min_height;
+  bool resizable;
+  bool decorated;
+  // Painted by the window and the web view before the page's first frame, so nothing flashes white;
+  // it is the page's own background colour.
+  Rgba background;
+};
+
+struct AppConfig {
+  std::string_view product_name;
+  std::string_view version;
+  std::string_view identifier;
+  // Names the profile folder, the desktop entry and the window class.
+  std::string_view package_name;
+  std::string_view description;
+  WindowConfig main_window;
+};
+
+inline constexpr AppConfig app_config{
+    .product_name = "Orlenna Calculator",
+    .version = "1.2.0",
+    .identifier = "com.quorbit.orlennacalculator.lite",
+    .package_name = "orlenna-calculator",
+    .description = "Orlenna Calculator — offline music calculator",
+    .main_window =
+        {
+            .label = "main",
+            .title = "Orlenna Calculator",
+            .start_path = "index.html",
+            .width = 1200,
+            .height = 800,
+            .min_width = 880,
+            .min_height = 560,
+            .resizable = true,
+            .decorated = true,
+            .background = {242, 235, 219, 255},
+        },
+};
+
+}  // namespace orlenna

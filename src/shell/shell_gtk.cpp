@@ -1,0 +1,256 @@
+// The shell on GTK 3 and WebKitGTK (API 4.1): the only file that knows either toolkit.
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "assets/asset_table.hpp"
+#include "shell/navigation_policy.hpp"
+#include "shell/shell.hpp"
+
+namespace orlenna::shell {
+namespace {
+
+// The page's origin is <scheme>://<host>; the host names nothing real, it only gives the origin a
+// non-empty authority so that local storage can be kept for it.
+constexpr char page_scheme[] = "orlenna";
+constexpr char page_host[] = "app";
+
+template <typename T>
+struct GObjectUnref {
+  void operator()(T* object) const { g_object_unref(object); }
+};
+template <typename T>
+using GObjectPtr = std::unique_ptr<T, GObjectUnref<T>>;
+
+struct GFreeString {
+  void operator()(char* text) const { g_free(text); }
+};
+using GString_ = std::unique_ptr<char, GFreeString>;
+
+struct Shell {
+  assets::AssetTable page;
+  std::string page_url;
+  GtkWidget* window = nullptr;
+};
+
+// --- Serving the page -------------------------------------------------------------------------
+
+void answer_request(WebKitURISchemeRequest* request, gpointer data) {
+  const auto& shell = *static_cast<const Shell*>(data);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  // Another host under the same scheme is another origin; it gets nothing.
+  const bool own_origin = decide_navigation(shell.page_url, uri) == Verdict::stay;
+  assets::Reply reply = assets::serve(own_origin ? shell.page : assets::AssetTable{},
+                                      webkit_uri_scheme_request_get_path(request));
+
+  auto* body = new std::string(std::move(reply.body));
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                             [](gpointer text) { delete static_cast<std::string*>(text); }, body);
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  GObjectPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes))));
+  g_bytes_unref(bytes);
+
+  const std::string content_type(reply.content_type);
+  const std::string reason(reply.reason);
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(reply.status), reason.c_str());
+  webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
+  // Without the header, fetch() on the page sees no Content-Type at all.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", content_type.c_str());
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+// --- Where the page may go ----------------------------------------------------------------------
+
+void open_in_browser(const Shell& shell, const char* uri) {
+  if (uri == nullptr || decide_new_browsing_context(uri) != Verdict::open_in_browser) return;
+  GError* error = nullptr;
+  if (!gtk_show_uri_on_window(GTK_WINDOW(shell.window), uri, GDK_CURRENT_TIME, &error)) {
+    std::fprintf(stderr, "orlenna-calculator: cannot open %s in the browser: %s\n", uri, error->message);
+    g_error_free(error);
+  }
+}
+
+const char* target_of(WebKitNavigationAction* action) {
+  return webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+  const auto& shell = *static_cast<const Shell*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* target = target_of(action);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    // A link with target="_blank": the browser gets it, the web view opens nothing.
+    open_in_browser(shell, target);
+    webkit_policy_decision_ignore(decision);
+  } else if (target != nullptr && decide_navigation(shell.page_url, target) == Verdict::stay) {
+    webkit_policy_decision_use(decision);
+  } else {
+    // Also what keeps a file dropped outside the page's drop zone from replacing the page.
+    webkit_policy_decision_ignore(decision);
+  }
+  return TRUE;
+}
+
+// window.open() comes here without a policy decision first.
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  open_in_browser(*static_cast<const Shell*>(data), target_of(action));
+  return nullptr;
+}
+
+// Lets a measurement see when the page's load event has fired, against the wall clock.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+  if (event == WEBKIT_LOAD_FINISHED) {
+    std::fprintf(stderr, "orlenna-calculator: load finished at %lld us\n", static_cast<long long>(g_get_real_time()));
+  }
+}
+
+// --- The window ---------------------------------------------------------------------------------
+
+std::optional<RunError> set_default_icons(assets::AssetTable icons) {
+  GList* pixbufs = nullptr;
+  for (const auto& icon : icons) {
+    const auto png = assets::decode_asset(icon);
+    if (!png) return RunError{"the embedded icon " + std::string(icon.path) + " is damaged"};
+    GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+    GError* error = nullptr;
+    if (!gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png->data()), png->size(), &error) ||
+        !gdk_pixbuf_loader_close(loader.get(), &error)) {
+      RunError failure{"cannot read the embedded icon " + std::string(icon.path) + ": " + error->message};
+      g_error_free(error);
+      g_list_free_full(pixbufs, g_object_unref);
+      return failure;
+    }
+    pixbufs = g_list_append(pixbufs, g_object_ref(gdk_pixbuf_loader_get_pixbuf(loader.get())));
+  }
+  gtk_window_set_default_icon_list(pixbufs);
+  g_list_free_full(pixbufs, g_object_unref);
+  return std::nullopt;
+}
+
+GdkRGBA to_gdk(Rgba colour) {
+  return {colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0, colour.alpha / 255.0};
+}
+
+void paint_background(GtkWidget* window, Rgba colour) {
+  GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
+  GString_ rule(g_strdup_printf("window { background-color: rgba(%d, %d, %d, %f); }", colour.red, colour.green,
+                                colour.blue, colour.alpha / 255.0));
+  gtk_css_provider_load_from_data(css.get(), rule.get(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+GtkWidget* make_window(const WindowConfig& config) {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  const std::string title(config.title);
+  const std::string role(config.label);
+  gtk_window_set_title(GTK_WINDOW(window), title.c_str());
+  gtk_window_set_role(GTK_WINDOW(window), role.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
+  GdkGeometry limits{};
+  limits.min_width = config.min_width;
+  limits.min_height = config.min_height;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &limits, GDK_HINT_MIN_SIZE);
+  gtk_window_set_resizable(GTK_WINDOW(window), config.resizable);
+  gtk_window_set_decorated(GTK_WINDOW(window), config.decorated);
+  paint_background(window, config.background);
+  return window;
+}
+
+// --- The web view -------------------------------------------------------------------------------
+
+std::string profile_folder(const char* base, std::string_view package_name) {
+  GString_ path(g_build_filename(base, std::string(package_name).c_str(), nullptr));
+  return path.get();
+}
+
+// The profile persists, so the page's local storage survives restarts.
+GObjectPtr<WebKitWebContext> make_context(const AppConfig& config, Shell& shell) {
+  const std::string data = profile_folder(g_get_user_data_dir(), config.package_name);
+  const std::string cache = profile_folder(g_get_user_cache_dir(), config.package_name);
+  GObjectPtr<WebKitWebsiteDataManager> storage(webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+  GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(storage.get()));
+  // One page that lives as long as the process: no use for a memory cache of other pages.
+  webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context.get());
+  // Secure: the page is a secure context, so it has the Clipboard API. CORS-enabled: without it the
+  // web view does not hand top-level navigations to the scheme's handler.
+  webkit_security_manager_register_uri_scheme_as_secure(security, page_scheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, page_scheme);
+  webkit_web_context_register_uri_scheme(context.get(), page_scheme, answer_request, &shell, nullptr);
+  return context;
+}
+
+GtkWidget* make_web_view(WebKitWebContext* context, Rgba background) {
+  // The page's sounds start without waiting for a click, as a desktop program's do.
+  GObjectPtr<WebKitWebsitePolicies> policies(
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
+  GObjectPtr<WebKitSettings> settings(webkit_settings_new());
+#ifndef NDEBUG
+  webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
+#endif
+  // WebKitGTK binds no page-zoom keys or gestures of its own, so nothing is needed to keep them off.
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "website-policies",
+                                            policies.get(), "settings", settings.get(), nullptr));
+  const GdkRGBA colour = to_gdk(background);
+  webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &colour);
+  return view;
+}
+
+gboolean close_on_signal(gpointer data) {
+  gtk_window_close(GTK_WINDOW(static_cast<Shell*>(data)->window));
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+std::optional<RunError> run(const AppConfig& config, assets::AssetTable page, assets::AssetTable window_icons) {
+  const std::string package(config.package_name);
+  const std::string product(config.product_name);
+  g_set_prgname(package.c_str());  // the window class, which desktop entries match on
+  g_set_application_name(product.c_str());
+  if (!gtk_init_check(nullptr, nullptr)) {
+    return RunError{"cannot open the display; Orlenna Calculator needs a graphical session"};
+  }
+  if (auto failure = set_default_icons(window_icons)) return failure;
+
+  Shell shell{page, std::string(page_scheme) + "://" + page_host + "/", nullptr};
+  const auto context = make_context(config, shell);
+  const WindowConfig& window_config = config.main_window;
+  shell.window = make_window(window_config);
+  GtkWidget* view = make_web_view(context.get(), window_config.background);
+  gtk_container_add(GTK_CONTAINER(shell.window), view);
+
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), &shell);
+  if (g_getenv("ORLENNA_TRACE_LOAD") != nullptr) g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+  g_signal_connect(shell.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  // A terminal's Ctrl+C or a session's SIGTERM closes the window as its close button would.
+  std::vector<guint> signal_sources;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) signal_sources.push_back(g_unix_signal_add(signal, close_on_signal, &shell));
+
+  const std::string start = shell.page_url + std::string(window_config.start_path);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), start.c_str());
+  gtk_widget_grab_focus(view);
+  gtk_widget_show_all(shell.window);
+  gtk_main();
+  for (const guint source : signal_sources) g_source_remove(source);
+  return std::nullopt;
+}
+
+}  // namespace orlenna::shell
