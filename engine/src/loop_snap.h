@@ -1,0 +1,34 @@
+// Taking the tempo from the file length. An exported loop holds a whole number of bars, and
+// that tempo is exact where the measurement is only close.
+#pragma once
+
+#include "search_ladder.h"
+
+#include <optional>
+#include <span>
+
+namespace orlenna {
+
+// The same metrical level, or a related one, within this relative distance (inclusive).
+inline constexpr double LOOP_LEVEL_TOLERANCE = 0.025;
+// Smallest relative tempo tolerance; the file length may allow a wider one (one frame).
+inline constexpr double LOOP_MIN_TOLERANCE = 0.002;
+// Files shorter than this are free: too short for the autocorrelation to have a say, their
+// whole-bar tempos need not be related to the measured one (they still need the score).
+inline constexpr double LOOP_FREE_DUR = 8;
+// Share of the leader's score a whole-bar tempo on the leader's own level must reach. The
+// bar is almost 1 because the continuous search always finds a maximum a hair above the
+// discrete whole-bar tempo, although the latter is the exact answer.
+inline constexpr double LOOP_SAME_LEVEL_MIN = 0.97;
+
+struct LoopFit {
+  ScoredTempo tempo;
+  int beats = 0;
+};
+
+// The best whole-bar tempo that passes, for a file of `duration` seconds in
+// (0, LOOP_MAX_DUR]; nothing otherwise.
+std::optional<LoopFit> snapToLoop(std::span<const float> odf, double fps, double duration,
+                                  const ScoredTempo& best);
+
+}  // namespace orlenna

@@ -1,0 +1,92 @@
+#include "onset_envelope.h"
+
+#include "constants.h"
+#include "elementary.h"
+#include "fft.h"
+#include "log_filterbank.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace orlenna {
+namespace {
+
+// Periodic Hann window (divided by FFT_N, not FFT_N - 1: the last value is not 0).
+std::vector<float> hannWindow() {
+  std::vector<float> win(FFT_N);
+  for (int i = 0; i < FFT_N; ++i)
+    win[i] = static_cast<float>(0.5 - 0.5 * portable::cos(2 * std::numbers::pi * i / FFT_N));
+  return win;
+}
+
+// Weighted magnitude (not power) of each band, compressed logarithmically.
+void bandValues(const std::vector<BandFilter>& filters, const double* magnitude, float* out) {
+  for (std::size_t b = 0; b < filters.size(); ++b) {
+    const BandFilter& band = filters[b];
+    const double* m = magnitude + band.start;
+    double s = 0;
+    for (std::size_t k = 0; k < band.w.size(); ++k) s += band.w[k] * m[k];
+    out[b] = static_cast<float>(portable::ln(1 + BAND_COMPRESSION * s));
+  }
+}
+
+}  // namespace
+
+std::size_t envelopeFrames(std::size_t length) {
+  if (length < static_cast<std::size_t>(FFT_N)) return 1;
+  return (length - FFT_N) / HOP + 1;
+}
+
+OnsetEnvelope onsetEnvelope(std::span<const float> x, double sr) {
+  const FFT fft(FFT_N);
+  const std::vector<float> win = hannWindow();
+  const std::vector<BandFilter> filters =
+      logFilterbank(FFT_N, sr, BANDS_PER_OCTAVE, BAND_MIN_HZ, std::min(BAND_MAX_HZ, sr / 2 - 100));
+  const int nb = static_cast<int>(filters.size());
+  int lowCount = 0;
+  while (lowCount < nb && filters[lowCount].hz < LOW_BAND_HZ) ++lowCount;
+  // Only bins up to the top band's upper edge are ever read.
+  int topBin = 0;
+  for (const BandFilter& band : filters)
+    topBin = std::max(topBin, band.start + static_cast<int>(band.w.size()) - 1);
+
+  const std::size_t frames = envelopeFrames(x.size());
+  OnsetEnvelope env;
+  env.odf.assign(frames, 0.0f);
+  env.low.assign(frames, 0.0f);
+  env.fps = sr / HOP;
+
+  std::vector<double> re(FFT_N), im(FFT_N), magnitude(topBin + 1);
+  std::vector<float> cur(nb), prev(nb);
+  for (std::size_t fr = 0; fr < frames; ++fr) {
+    const std::size_t first = fr * HOP;
+    const std::size_t available = first < x.size() ? std::min<std::size_t>(FFT_N, x.size() - first) : 0;
+    for (std::size_t i = 0; i < available; ++i) re[i] = static_cast<double>(x[first + i]) * win[i];
+    std::fill(re.begin() + available, re.end(), 0.0);
+    std::fill(im.begin(), im.end(), 0.0);
+    fft.forward(re.data(), im.data());
+    for (int k = 1; k <= topBin; ++k) magnitude[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]);
+    bandValues(filters, magnitude.data(), cur.data());
+
+    if (fr > 0) {
+      double sum = 0, lowSum = 0;
+      for (int b = 0; b < nb; ++b) {
+        float m = prev[b];
+        if (b > 0) m = std::max(m, prev[b - 1]);
+        if (b + 1 < nb) m = std::max(m, prev[b + 1]);
+        const double d = static_cast<double>(cur[b]) - m;
+        if (d > 0) {
+          sum += d;
+          if (b < lowCount) lowSum += d;
+        }
+      }
+      env.odf[fr] = static_cast<float>(sum);
+      env.low[fr] = static_cast<float>(lowSum);
+    }
+    std::swap(cur, prev);
+  }
+  return env;
+}
+
+}  // namespace orlenna

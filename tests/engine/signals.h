@@ -1,0 +1,124 @@
+// Generated test signals with known tempos, beat positions and bar starts. Deterministic on
+// every platform: the noise is a fixed integer generator and the tones use only the engine's
+// portable sine, so native and WebAssembly builds see the very same samples.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "elementary.h"
+
+namespace orlenna::testsignals {
+
+// Same sequence everywhere (std::uniform_real_distribution is not).
+class Noise {
+ public:
+  explicit Noise(uint32_t seed = 12345) : state_(seed) {}
+  float next() {  // uniform in [-1, 1)
+    state_ = state_ * 1664525u + 1013904223u;
+    return static_cast<float>(static_cast<int32_t>(state_) / 2147483648.0);
+  }
+
+ private:
+  uint32_t state_;
+};
+
+inline std::vector<float> silence(double seconds, double rate) {
+  return std::vector<float>(static_cast<std::size_t>(seconds * rate), 0.0f);
+}
+
+// Beat times from `first` seconds every 60 / bpm seconds, up to `seconds`.
+inline void forEachBeat(double bpm, double seconds, double first, const std::function<void(int, double)>& at) {
+  const double period = 60.0 / bpm;
+  for (int b = 0;; ++b) {
+    const double t = first + b * period;
+    if (t >= seconds) break;
+    at(b, t);
+  }
+}
+
+// Adds a short decaying noise burst (a click, broadband) at time t.
+inline void addClick(std::vector<float>& x, double rate, double t, float gain, Noise& noise) {
+  const std::size_t at = static_cast<std::size_t>(t * rate);
+  const std::size_t len = static_cast<std::size_t>(0.01 * rate);
+  for (std::size_t i = 0; i < len && at + i < x.size(); ++i)
+    x[at + i] += gain * noise.next() * static_cast<float>(portable::exp(-static_cast<double>(i) / (0.002 * rate)));
+}
+
+// Adds a kick drum at time t: a sine falling from 150 to 50 Hz under a 60 ms decay.
+inline void addKick(std::vector<float>& x, double rate, double t, float gain) {
+  const std::size_t at = static_cast<std::size_t>(t * rate);
+  const std::size_t len = static_cast<std::size_t>(0.25 * rate);
+  double phase = 0;
+  for (std::size_t i = 0; i < len && at + i < x.size(); ++i) {
+    const double s = static_cast<double>(i) / rate;
+    const double hz = 50 + 100 * portable::exp(-s / 0.03);
+    phase += 2 * 3.141592653589793 * hz / rate;
+    x[at + i] += gain * static_cast<float>(portable::sin(phase) * portable::exp(-s / 0.06));
+  }
+}
+
+// Adds a hi-hat at time t: first differences of noise (most energy high) under a 15 ms decay.
+inline void addHat(std::vector<float>& x, double rate, double t, float gain, Noise& noise) {
+  const std::size_t at = static_cast<std::size_t>(t * rate);
+  const std::size_t len = static_cast<std::size_t>(0.05 * rate);
+  float last = 0;
+  for (std::size_t i = 0; i < len && at + i < x.size(); ++i) {
+    const float n = noise.next();
+    x[at + i] += gain * (n - last) * 0.5f * static_cast<float>(portable::exp(-static_cast<double>(i) / (0.015 * rate)));
+    last = n;
+  }
+}
+
+// A click on every beat.
+inline std::vector<float> clickTrack(double bpm, double seconds, double rate, double first = 0.1) {
+  std::vector<float> x = silence(seconds, rate);
+  Noise noise;
+  forEachBeat(bpm, seconds, first, [&](int, double t) { addClick(x, rate, t, 0.8f, noise); });
+  return x;
+}
+
+// Kick on every beat, hi-hat on every off-beat: the common dance pattern.
+inline std::vector<float> kickHat(double bpm, double seconds, double rate, double first = 0.1) {
+  std::vector<float> x = silence(seconds, rate);
+  Noise noise;
+  const double half = 30.0 / bpm;
+  forEachBeat(bpm, seconds, first, [&](int, double t) {
+    addKick(x, rate, t, 0.7f);
+    if (t + half < seconds) addHat(x, rate, t + half, 0.3f, noise);
+  });
+  return x;
+}
+
+// Hi-hat on every beat, a kick only on every fourth one, the first kick on beat `barStart`
+// (0..3) counted from the first beat at `first` seconds.
+inline std::vector<float> barKicks(double bpm, double seconds, double rate, int barStart, double first = 0.1) {
+  std::vector<float> x = silence(seconds, rate);
+  Noise noise;
+  forEachBeat(bpm, seconds, first, [&](int b, double t) {
+    addHat(x, rate, t, 0.4f, noise);
+    if (b % 4 == barStart) addKick(x, rate, t, 0.8f);
+  });
+  return x;
+}
+
+// High clicks only, so quiet that the filterbank's low bands see exact zeros: leakage from
+// the high band and the rounding of the samples stay below double precision next to 1 in
+// ln(1 + 15 s). A loud signal always leaks a little into every band.
+inline std::vector<float> quietHighTicks(double bpm, double seconds, double rate, double first = 0.1) {
+  std::vector<float> x = silence(seconds, rate);
+  forEachBeat(bpm, seconds, first, [&](int, double t) {
+    const std::size_t at = static_cast<std::size_t>(t * rate);
+    const std::size_t len = static_cast<std::size_t>(0.02 * rate);
+    for (std::size_t i = 0; i < len && at + i < x.size(); ++i) {
+      const double s = static_cast<double>(i) / rate;
+      const double envelope = portable::sin(3.141592653589793 * static_cast<double>(i) / static_cast<double>(len));
+      x[at + i] += static_cast<float>(1e-9 * envelope * envelope * portable::sin(2 * 3.141592653589793 * 5000 * s));
+    }
+  });
+  return x;
+}
+
+}  // namespace orlenna::testsignals
