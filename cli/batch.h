@@ -1,0 +1,19 @@
+// Analyses many files on several threads and hands the answers back in the order given.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "analyze_file.h"
+
+namespace orlenna::cli {
+
+// `deliver` runs on the calling thread, once per file, in the order of `paths`, as soon as
+// that file and every one before it are done; `progress` runs there too, after each file
+// finishes, with the number finished so far.
+void analyzeAll(const std::vector<std::string>& paths, unsigned jobs,
+                const std::function<void(const FileAnalysis&)>& deliver,
+                const std::function<void(std::size_t done)>& progress);
+
+}  // namespace orlenna::cli

@@ -1,0 +1,52 @@
+#include "report.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+
+namespace orlenna::cli {
+
+namespace {
+
+std::string format(const char* pattern, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, pattern, value);
+  return text;
+}
+
+}  // namespace
+
+std::string textLine(const FileAnalysis& file) {
+  const AnalysisResult& r = *file.analysis.result;
+  std::string line = file.path + ": " + format("%.2f", r.bpm) + " BPM";
+  line += ", confidence " + format("%.0f", r.confidence * 100) + "%";
+  line += ", downbeat " + std::to_string(r.downbeat);
+  line += ", beat offset " + format("%.3f", r.beatOffset) + " s";
+  line += r.snapped ? ", loop of " + std::to_string(r.snapped->bars) + " bars" : ", no loop fit";
+  if (!r.alternatives.empty()) {
+    line += ", alternatives";
+    for (std::size_t i = 0; i < r.alternatives.size(); ++i) {
+      line += (i ? " / " : " ") + format("%.2f", r.alternatives[i]);
+    }
+  }
+  return line;
+}
+
+std::string jsonLine(const FileAnalysis& file) {
+  const AnalysisResult& r = *file.analysis.result;
+  nlohmann::ordered_json j;
+  j["file"] = file.path;
+  j["duration"] = file.duration;
+  j["bpm"] = r.bpm;
+  j["beatOffset"] = r.beatOffset;
+  j["downbeat"] = r.downbeat;
+  j["confidence"] = r.confidence;
+  j["snapped"] = r.snapped ? nlohmann::ordered_json{{"beats", r.snapped->beats},
+                                                    {"bars", r.snapped->bars}}
+                           : nlohmann::ordered_json(nullptr);
+  j["alternatives"] = r.alternatives;
+  // Replace rather than throw on a path that is not valid UTF-8.
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace orlenna::cli
