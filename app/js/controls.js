@@ -1,7 +1,85 @@
-// Shared controls: live numeric fields, the BPM binding, slider fill.
-export function bindLiveNumber(_inputId, _min, _max, _apply) {}
-export function bindBpm(_inputId, _sliderId) {}
-export function setVal(_id, _v) {}
-export function paintRange(_el) {}
-export function paintRanges() {}
-export function bindControls() {}
+// Shared controls: live numeric fields, the BPM binding, slider fill, and the page's one shortcut.
+import { $ } from './dom.js';
+import { S, persist } from './state.js';
+import { renderAll } from './render.js';
+import { tap } from './tools/tap.js';
+
+// parseFloat takes the leading decimal number (sign, digits, point, exponent), as typing produces it.
+const readNumber = (el) => parseFloat(el.value);
+const fallbackFor = (id) => (/a4|ref/.test(id) ? 440 : 120);
+
+export function bindLiveNumber(inputId, min, max, apply) {
+  const el = $(inputId);
+  if (!el) return;
+  // While typing, only a complete in-range number counts: 1 and 12 on the way to 125 are not tempos.
+  el.addEventListener('input', () => {
+    const v = readNumber(el);
+    if (!Number.isFinite(v) || v < min || v > max) return;
+    apply(v);
+    persist();
+    renderAll();
+  });
+  // Enter commits while the field keeps the focus, so that render skips it; redraw once it lets go,
+  // or it would go on showing a value (500, an empty text) other than the one in force.
+  let shownStale = false;
+  el.addEventListener('change', () => {
+    const v = readNumber(el);
+    apply(Number.isFinite(v) ? Math.min(max, Math.max(min, v)) : fallbackFor(inputId));
+    persist();
+    renderAll();
+    shownStale = document.activeElement === el;
+  });
+  el.addEventListener('blur', () => {
+    if (!shownStale) return;
+    shownStale = false;
+    renderAll();
+  });
+}
+
+export function bindBpm(inputId, sliderId) {
+  bindLiveNumber(inputId, 20, 400, (v) => { S.bpm = v; });
+  const slider = $(sliderId);
+  slider?.addEventListener('input', () => {
+    S.bpm = Number(slider.value);
+    persist();
+    renderAll();
+  });
+}
+
+// Rewriting the field the user is typing in would move the caret and undo the typing.
+export function setVal(id, v) {
+  const el = $(id);
+  if (el && document.activeElement !== el) el.value = v;
+}
+
+export function paintRange(el) {
+  const min = parseFloat(el.min) || 0;
+  const max = parseFloat(el.max) || 100;
+  const share = max > min ? (parseFloat(el.value) - min) / (max - min) : 0;
+  el.style.setProperty('--fill', `${(share * 100).toFixed(3)}%`);
+}
+
+export function paintRanges() {
+  for (const el of document.querySelectorAll('input[type="range"]')) paintRange(el);
+}
+
+const isField = (el) => el?.tagName === 'INPUT' && (el.type === 'number' || el.type === 'text');
+const takesKeys = (el) => ['INPUT', 'SELECT', 'TEXTAREA'].includes(el?.tagName);
+
+export function bindControls() {
+  // Keeps sliders right whose handlers do not redraw everything, and sliders added later.
+  document.addEventListener('input', (event) => {
+    if (event.target.type === 'range') paintRange(event.target);
+  });
+  // Clicking elsewhere commits a field before the next action, through its change event.
+  document.addEventListener('click', (event) => {
+    const focused = document.activeElement;
+    if (isField(focused) && event.target !== focused) focused.blur();
+  });
+  document.addEventListener('keydown', (event) => {
+    if (event.code !== 'Space' || takesKeys(document.activeElement)) return;
+    if (S.tab !== 'tempo' && S.tab !== 'space') return;
+    event.preventDefault();
+    tap();
+  });
+}

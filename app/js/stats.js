@@ -1,13 +1,57 @@
-// Anonymous usage statistics and the sidebar switch.
+// Anonymous usage statistics and the sidebar switch. Nothing here may ever break a tool.
 import { $ } from './dom.js';
+import { S, persist } from './state.js';
 
-// Records one named usage event. Never fails, never blocks.
-export function stat(_name) {}
+const PAGE_VIEW_RETRY_MS = 800;
 
-export function recordPageView() {}
+const doNotTrack = () => navigator.doNotTrack === '1' || window.doNotTrack === '1';
 
-export function bindStats() {}
+export const statsAllowed = () => !S.statsOff && !doNotTrack();
+
+// A page opened from a file would report a path inside the user's folders, which may hold their name.
+export const statUrl = () => (location.protocol === 'file:' ? '/desktop' : location.pathname);
+
+// Records one named usage event. Never fails, never blocks; nothing is queued while the client is missing.
+export function stat(name) {
+  try {
+    if (!statsAllowed() || !window.umami) return;
+    window.umami.track((payload) => ({ ...payload, url: statUrl(), name }));
+  } catch {
+    // The client's faults are not the page's.
+  }
+}
+
+// Started once by the load event; waits for the client without limit while statistics are allowed.
+export function recordPageView() {
+  try {
+    if (!statsAllowed()) return;
+    if (!window.umami) {
+      setTimeout(recordPageView, PAGE_VIEW_RETRY_MS);
+      return;
+    }
+    window.umami.track((payload) => ({ ...payload, url: statUrl(), title: 'Orlenna Calculator' }));
+  } catch {
+    // As above.
+  }
+}
 
 export function renderPrivacy() {
-  $('stats-toggle').textContent = 'turn off';
+  const toggle = $('stats-toggle');
+  if (doNotTrack()) {
+    toggle.textContent = 'off (Do Not Track)';
+    toggle.style.pointerEvents = 'none';
+    return;
+  }
+  toggle.textContent = S.statsOff ? 'turn on' : 'turn off';
+}
+
+export function bindStats() {
+  $('stats-toggle').addEventListener('click', (event) => {
+    event.preventDefault();
+    if (doNotTrack()) return;
+    S.statsOff = !S.statsOff;
+    persist();
+    renderPrivacy();
+  });
+  window.addEventListener('appinstalled', () => stat('pwa-install'));
 }
