@@ -1,6 +1,108 @@
 // The one shared audio context and the synthesised sounds.
-export function audio() { return null; }
-export function playTick(_accent) {}
-export function playSine(_hz) {}
-export function playPartials(_partials) {}
-export function playTriad(_rootHz, _quality) {}
+//
+// Every sound is a set of independent voices: one oscillator into one gain straight into the
+// output, scheduled from the audio clock's current time. Nothing is mixed, limited or tracked;
+// overlapping voices simply add up. Times are in seconds on the context's clock.
+
+let AC = null;
+let chordWave = null; // triads: fundamental with a little second and third harmonic
+let tickWave = null; // metronome: fundamental with some second harmonic
+
+const ATTACK_S = 0.008; // rise to the peak
+const RELEASE_END_S = 0.04; // the exponential decay ends this long before the voice does…
+const SILENT_AT_S = 0.003; // …and the gain reaches silence this long before the oscillator stops
+const SILENCE = 0.0001; // exponential ramps cannot start from or reach 0
+const TAIL_FLOOR = 0.0004;
+
+const TICK = { dur: 0.09, decayRate: 55 };
+const TRIAD = { dur: 1.25, peak: 0.14, decayRate: 2.9, strumS: 0.045 };
+const SINE = { dur: 1.6, peak: 0.55, decayRate: 2.1 };
+
+// Creating the context may fail (no audio at all): that failure is the caller's to handle, so a
+// player that cannot sound never enters its playing state.
+export function audio() {
+  if (!AC) {
+    const Ctor = window.AudioContext ?? window.webkitAudioContext;
+    const ctx = new Ctor();
+    chordWave = ctx.createPeriodicWave(new Float32Array([0, 0, 0, 0]), new Float32Array([0, 1, 0.32, 0.1]));
+    tickWave = ctx.createPeriodicWave(new Float32Array([0, 0, 0]), new Float32Array([0, 1, 0.35]));
+    AC = ctx;
+  }
+  // Autoplay rules may hold the context suspended; sounds are scheduled now all the same.
+  if (AC.state === 'suspended') AC.resume()?.catch?.(() => {});
+  return AC;
+}
+
+// One voice: attack to `peak`, exponential decay, then a short linear fade so that stopping the
+// oscillator never cuts a waveform mid-swing (which would click).
+export function voice(ctx, { freq, wave, t0, dur, peak, decayRate }) {
+  const osc = ctx.createOscillator();
+  const gain = ctx.createGain();
+  if (wave) osc.setPeriodicWave(wave);
+  else osc.type = 'sine';
+  osc.frequency.value = freq;
+  const tail = Math.max(peak * Math.exp(-decayRate * (dur - ATTACK_S)), TAIL_FLOOR);
+  const g = gain.gain;
+  g.setValueAtTime(SILENCE, t0);
+  g.linearRampToValueAtTime(peak, t0 + ATTACK_S);
+  g.exponentialRampToValueAtTime(tail, t0 + dur - RELEASE_END_S);
+  g.linearRampToValueAtTime(SILENCE, t0 + dur - SILENT_AT_S);
+  osc.connect(gain);
+  gain.connect(ctx.destination);
+  osc.start(t0);
+  osc.stop(t0 + dur);
+}
+
+// Sounds never fail loudly: the page works the same without them.
+function guarded(play) {
+  try {
+    play();
+  } catch (err) {
+    console.warn('audio:', err);
+  }
+}
+
+export function playTick(accent) {
+  guarded(() => {
+    const ctx = audio();
+    voice(ctx, {
+      ...TICK,
+      wave: tickWave,
+      freq: accent ? 1760 : 1175,
+      peak: accent ? 0.5 : 0.15,
+      t0: ctx.currentTime,
+    });
+  });
+}
+
+// An upward strum of root, third and fifth. Anything but "maj" has a minor third; only "dim"
+// flattens the fifth.
+export function playTriad(rootHz, quality) {
+  guarded(() => {
+    const ctx = audio();
+    const now = ctx.currentTime;
+    const third = rootHz * 2 ** ((quality === 'maj' ? 4 : 3) / 12);
+    const fifth = rootHz * 2 ** ((quality === 'dim' ? 6 : 7) / 12);
+    [rootHz, third, fifth].forEach((freq, i) => {
+      voice(ctx, { freq, wave: chordWave, t0: now + i * TRIAD.strumS, dur: TRIAD.dur, peak: TRIAD.peak, decayRate: TRIAD.decayRate });
+    });
+  });
+}
+
+// Peaks are shared out by amplitude, so a mix is never louder than a single sine.
+export function playPartials(partials) {
+  if (!partials?.length) return;
+  guarded(() => {
+    const ctx = audio();
+    const now = ctx.currentTime;
+    let sum = partials.reduce((acc, p) => acc + p.amp, 0);
+    if (!sum) sum = 1; // zero, or not a number
+    for (const p of partials) {
+      voice(ctx, { freq: p.freq, wave: null, t0: now, dur: SINE.dur, peak: (SINE.peak * p.amp) / sum, decayRate: SINE.decayRate });
+    }
+  });
+}
+
+export function playSine(hz) {
+  playPartials([{ freq: hz, amp: 1 }]);
+}
