@@ -1,0 +1,153 @@
+// Runs the tempo engine: on a worker started from the script text the page carries, or on the
+// page's own thread where no worker will start. Also owns the run counter that lets a newer
+// file supersede an analysis in progress.
+
+// A worker that has not answered its ping by then is taken for one that never will.
+export const PING_TIMEOUT_MS = 3000;
+
+export let detEngine = null; // the ready engine, { run(payload), worker? }, or null
+export let detRun = 0; // number of the current run; every cancellation adds one
+let detPending = null; // the reject operation of the request in flight on the worker
+let starting = null; // the engine being started: { worker, abandon() }
+let inline = null; // the same-thread engine, once made: it stays for the page's life
+
+// The engine's script, carried in the page as a block the web view does not execute.
+export function workerSource() {
+  return document.getElementById('bpm-worker')?.textContent ?? '';
+}
+
+const failure = (message) => new Error(message || 'Analysis failed');
+
+// A worker handles one message at a time: the reply that comes back is the answer to the one
+// request in flight.
+function workerEngine(worker) {
+  return {
+    worker,
+    run(payload) {
+      return new Promise((resolve, reject) => {
+        detPending = reject;
+        worker.onmessage = (event) => {
+          detPending = null;
+          const reply = event.data;
+          if (reply && reply.ok) resolve(reply.result);
+          else reject(failure(reply && reply.error));
+        };
+        worker.onerror = (event) => {
+          event.preventDefault?.();
+          detPending = null;
+          reject(failure('Analysis failed'));
+        };
+        // The samples' memory moves to the worker; the page keeps only the decoded buffer.
+        worker.postMessage(payload, [payload.samples.buffer]);
+      });
+    },
+  };
+}
+
+// The same script evaluated here, with a plain object as its global receiver: it installs its
+// handler on that object and answers through the object's postMessage.
+export function inlineEngine() {
+  if (inline) return inline;
+  const port = { onmessage: null, postMessage: null };
+  let broken = null;
+  try {
+    new Function('self', workerSource()).call(port, port);
+    if (typeof port.onmessage !== 'function') broken = failure('Analysis failed');
+  } catch (fault) {
+    broken = fault;
+  }
+  inline = {
+    run(payload) {
+      return new Promise((resolve, reject) => {
+        if (broken) throw broken;
+        port.postMessage = (reply) => {
+          if (reply && reply.ok) resolve(reply.result);
+          else reject(failure(reply && reply.error));
+        };
+        port.onmessage({ data: payload });
+      });
+    },
+  };
+  return inline;
+}
+
+// The worker is pinged before any samples go to it: the request hands over the sample memory,
+// so finding out afterwards that the worker is dead would mean decoding the file again.
+export function ensureEngine() {
+  if (detEngine) return Promise.resolve(detEngine);
+  if (starting) return starting.promise;
+  const attempt = { worker: null };
+  starting = attempt;
+  attempt.promise = new Promise((resolve) => {
+    let settled = false;
+    let timer = null;
+    const settle = (engine) => {
+      if (settled) return false;
+      settled = true;
+      clearTimeout(timer);
+      if (starting === attempt) starting = null;
+      resolve(engine);
+      return true;
+    };
+    const fallback = () => {
+      if (settled) return;
+      try { attempt.worker?.terminate(); } catch { /* already gone */ }
+      settle(keep(inlineEngine()));
+    };
+    // Cancellation while the worker is still starting: it goes, and the waiting run,
+    // superseded, ignores the answer.
+    attempt.abandon = () => {
+      if (settle(null)) {
+        try { attempt.worker?.terminate(); } catch { /* already gone */ }
+      }
+    };
+    let worker;
+    try {
+      const url = URL.createObjectURL(new Blob([workerSource()], { type: 'text/javascript' }));
+      try {
+        worker = new Worker(url);
+      } finally {
+        URL.revokeObjectURL(url);
+      }
+    } catch {
+      fallback();
+      return;
+    }
+    attempt.worker = worker;
+    timer = setTimeout(fallback, PING_TIMEOUT_MS);
+    worker.onerror = (event) => {
+      event.preventDefault?.();
+      fallback();
+    };
+    // The first message is the pong; its content does not matter.
+    worker.onmessage = () => {
+      if (!settled) settle(keep(workerEngine(worker)));
+    };
+    worker.postMessage({ ping: true });
+  });
+  return attempt.promise;
+}
+
+function keep(engine) {
+  detEngine = engine;
+  return engine;
+}
+
+// A newer file supersedes the current run. Ignoring the stale answer would not be enough: the
+// worker takes one message at a time, so the new request would queue behind the old analysis.
+export function cancelDetection() {
+  detRun += 1;
+  if (detPending) {
+    const reject = detPending;
+    detPending = null;
+    reject(new Error('superseded'));
+  }
+  if (starting) {
+    starting.abandon();
+    starting = null;
+  }
+  if (detEngine && detEngine.worker) {
+    try { detEngine.worker.terminate(); } catch { /* already gone */ }
+    detEngine = null;
+  }
+}
