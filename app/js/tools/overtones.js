@@ -1,4 +1,129 @@
-// Overtones tool: the first sixteen harmonics of a note.
-export function bindOvertones() {}
-export function renderOvertones() {}
-export function stopSweep() {}
+// Overtones tool: the first sixteen harmonics of a note as a bar spectrum, each with its nearest
+// twelve-tone note and drift, played together or swept one by one.
+import { S, persist } from '../state.js';
+import { $ } from '../dom.js';
+import { NAMES } from '../music.js';
+import { f1, f2 } from '../format.js';
+import { setMetric } from '../copy.js';
+import { stat } from '../stats.js';
+import { audio, playSine, playPartials } from '../audio.js';
+import { HARMONICS, SWEEP_TICK_MS, fundamentalHz, harmonicInfo, harmonicColumn, partialsFor } from './overtone-math.js';
+import { replaceHtml } from './replace-html.js';
+
+export { harmonicInfo };
+
+const OCTAVES = [0, 1, 2, 3, 4];
+const ALL = () => new Set(Array.from({ length: HARMONICS }, (_, i) => i + 1));
+
+let hTimer = null; // the sweep's one interval timer while it runs
+
+export function stopSweep() {
+  clearInterval(hTimer);
+  hTimer = null;
+  S.hSweeping = false;
+  S.hStep = null;
+}
+
+// The fundamental is read at every tick, so changing it mid-sweep moves the remaining tones.
+function tick() {
+  S.hStep += 1;
+  if (S.hStep > HARMONICS) {
+    stopSweep();
+    renderOvertones();
+    return;
+  }
+  playSine(S.hStep * fundamentalHz());
+  renderOvertones();
+}
+
+// Lets a failure to create the audio context through before anything changes: the tool stays Idle.
+function startSweep() {
+  audio();
+  S.hSweeping = true;
+  S.hStep = 1;
+  playSine(fundamentalHz());
+  hTimer = setInterval(tick, SWEEP_TICK_MS);
+}
+
+function toggleSweep() {
+  if (S.hSweeping) {
+    stopSweep();
+  } else {
+    try {
+      startSweep();
+    } catch (e) {
+      // No audio at all: the click has no further effect, and the page goes on.
+      console.warn('audio:', e);
+      return;
+    }
+  }
+  renderOvertones();
+}
+
+function toggleHarmonic(n) {
+  if (S.hOn.has(n)) S.hOn.delete(n);
+  else S.hOn.add(n);
+  renderOvertones();
+  playSine(n * fundamentalHz());
+}
+
+function setFundamental(field, value) {
+  S[field] = Number(value);
+  persist();
+  renderOvertones();
+}
+
+export function bindOvertones() {
+  $('h-pc').innerHTML = NAMES.map((name, pc) => `<option value="${pc}">${name}</option>`).join('');
+  $('h-oct').innerHTML = OCTAVES.map((o) => `<option value="${o}">Octave ${o}</option>`).join('');
+  $('h-pc').addEventListener('change', (e) => setFundamental('hPC', e.target.value));
+  $('h-oct').addEventListener('change', (e) => setFundamental('hOct', e.target.value));
+  $('h-all').addEventListener('click', () => { S.hOn = ALL(); renderOvertones(); });
+  $('h-456').addEventListener('click', () => { S.hOn = new Set([4, 5, 6]); renderOvertones(); });
+  $('h-sweep').addEventListener('click', toggleSweep);
+  $('h-play').addEventListener('click', () => {
+    stat('play-overtones');
+    playPartials(partialsFor(S.hOn, fundamentalHz()));
+  });
+  $('h-bars').addEventListener('click', (e) => {
+    const col = e.target.closest('.hbar');
+    if (col) toggleHarmonic(Number(col.dataset.n));
+  });
+}
+
+function barsHtml(f0) {
+  let html = '';
+  for (let n = 1; n <= HARMONICS; n++) {
+    const c = harmonicColumn(n, harmonicInfo(n, f0, S.a4));
+    const cls = ['hbar', S.hOn.has(n) ? '' : 'off', S.hStep === n ? 'current' : ''].filter(Boolean).join(' ');
+    html += `<div class="${cls}" data-n="${n}" data-ccv="${f2(c.hz)}" title="${c.title}">`
+      + `<div class="bar" style="--bh:${c.height}"></div>`
+      + `<div class="n">${n}×</div>`
+      + `<div class="note" data-ccv-mark>${c.note}</div>`
+      + `<div class="cents" style="color:${c.devColor}">${c.dev}</div>`
+      + '</div>';
+  }
+  return html;
+}
+
+function setTile(i, n, f0, digits) {
+  const hz = n * f0;
+  const text = digits === 2 ? f2(hz) : f1(hz);
+  $(`h-m${i}l`).textContent = `${n === 1 ? 'f₀' : `${n}×`} · ${harmonicInfo(n, f0, S.a4).note}`;
+  setMetric(`h-m${i}`, `${text} Hz`, text);
+}
+
+export function renderOvertones() {
+  const f0 = fundamentalHz();
+  $('h-pc').value = String(S.hPC);
+  $('h-oct').value = String(S.hOct);
+  const hz = $('h-hz');
+  replaceHtml(hz, `${f2(f0)} Hz`);
+  hz.dataset.cv = f2(f0);
+  setTile(1, 1, f0, 2);
+  setTile(2, 3, f0, 1);
+  setTile(3, 5, f0, 1);
+  $('h-play').disabled = S.hOn.size === 0;
+  $('h-sweep').textContent = S.hSweeping ? '■ Stop' : '↗ Sweep';
+  replaceHtml($('h-bars'), barsHtml(f0));
+}

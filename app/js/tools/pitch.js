@@ -1,3 +1,50 @@
-// Pitch tool: concert pitch and the frequency matrix.
-export function bindPitch() {}
-export function renderPitch() {}
+// Pitch tool: the concert pitch A4 that the whole page tunes to, and every note's frequency against it.
+import { S, persist } from '../state.js';
+import { $ } from '../dom.js';
+import { compact } from '../format.js';
+import { renderAll } from '../render.js';
+import { setMetric } from '../copy.js';
+import { bindLiveNumber, setVal } from '../controls.js';
+import { pitchTiles, pitchMatrix, OCTAVES, A4_MIN, A4_MAX, A4_DEFAULT } from './pitch-math.js';
+import { replaceHtml } from './replace-html.js';
+
+const A4_OCTAVE = 4;
+const A4_PC = 9;
+
+function setA4(v) {
+  S.a4 = v;
+  persist();
+  renderAll();
+}
+
+export function bindPitch() {
+  bindLiveNumber('p-a4', A4_MIN, A4_MAX, (v) => { S.a4 = v; });
+  $('p-slider').addEventListener('input', (e) => setA4(Number(e.target.value)));
+  $('p-reset').addEventListener('click', () => setA4(A4_DEFAULT));
+}
+
+function matrixHtml() {
+  const head = '<thead><tr><th>Note</th>'
+    + OCTAVES.map((o) => (o === A4_OCTAVE ? `<th class="p-oct4">${o}</th>` : `<th>${o}</th>`)).join('')
+    + '</tr></thead>';
+  const rows = pitchMatrix().map((row) => {
+    const first = `<td${row.sharp ? ' class="p-sharp"' : ''}><span class="notebar" style="background:${row.sharp ? 'rgba(0,0,0,0.2)' : 'var(--teal)'}"></span>${row.name}</td>`;
+    const cells = row.cells.map((text, o) => {
+      const cls = row.pc === A4_PC && o === A4_OCTAVE ? 'copy p-a4cell' : 'copy';
+      return `<td class="${cls}" data-cv="${text}">${text}</td>`;
+    }).join('');
+    return `<tr${row.pc % 2 ? ' class="stripe"' : ''}>${first}${cells}</tr>`;
+  }).join('');
+  return `${head}<tbody>${rows}</tbody>`;
+}
+
+export function renderPitch() {
+  setVal('p-a4', compact(S.a4));
+  const slider = $('p-slider');
+  if (slider) slider.value = String(S.a4);
+  const t = pitchTiles();
+  setMetric('p-m1', t.a4);
+  setMetric('p-m2', t.c4);
+  setMetric('p-m3', t.a3);
+  replaceHtml($('p-table'), matrixHtml());
+}

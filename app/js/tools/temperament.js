@@ -1,4 +1,123 @@
-// Temperament tool: N-tone equal temperaments against the twelve-tone notes.
-export function bindTemperament() {}
-export function renderTemperament() {}
-export function stopTet() {}
+// Temperament tool: the steps of an N-tone equal temperament against the twelve-tone notes,
+// played upwards as a scale or one at a time.
+import { S, persist } from '../state.js';
+import { $ } from '../dom.js';
+import { compact } from '../format.js';
+import { setMetric } from '../copy.js';
+import { bindLiveNumber, setVal } from '../controls.js';
+import { stat } from '../stats.js';
+import { audio, playSine } from '../audio.js';
+import { tetRows, tetTiles, stepDivisions, stepHz, TET_TICK_MS } from './tet-math.js';
+import { replaceHtml } from './replace-html.js';
+
+export { nearest12 } from './nearest-note.js';
+
+let tetTimer = null; // the scale's one interval timer while it plays
+
+export function stopTet() {
+  clearInterval(tetTimer);
+  tetTimer = null;
+  S.tetPlaying = false;
+  S.tetStep = null;
+}
+
+// N and the reference are read at every tick, so changing them mid-scale bends the rest of it.
+function tick() {
+  S.tetStep += 1;
+  if (S.tetStep > S.tetN) {
+    stopTet();
+    renderTemperament();
+    return;
+  }
+  playSine(stepHz(S.tetRef, S.tetStep, S.tetN));
+  renderTemperament();
+}
+
+// Lets a failure to create the audio context through before anything changes, so a page without
+// sound stays Stopped.
+export function startTet() {
+  stat('play-temperament');
+  audio();
+  S.tetPlaying = true;
+  S.tetStep = 0;
+  playSine(S.tetRef);
+  tetTimer = setInterval(tick, TET_TICK_MS);
+  renderTemperament();
+}
+
+export function restartTetIfPlaying() {
+  if (!S.tetPlaying) return;
+  stopTet();
+  startTet();
+}
+
+function setDivisions(n) {
+  S.tetN = n;
+  tryStart(restartTetIfPlaying);
+  persist();
+  renderTemperament();
+}
+
+// A page with no audio at all must still answer its controls; the warning is the only trace.
+function tryStart(start) {
+  try {
+    start();
+  } catch (e) {
+    console.warn('audio:', e);
+  }
+}
+
+export function bindTemperament() {
+  bindLiveNumber('et-ref', 20, 2000, (v) => { S.tetRef = v; });
+  $('tab-temperament').addEventListener('click', (e) => {
+    const btn = e.target.closest('[data-et]');
+    if (btn) setDivisions(stepDivisions(S.tetN, btn.dataset.et));
+  });
+  $('et-preset').addEventListener('change', (e) => {
+    const value = e.target.value;
+    if (value === '') return;
+    e.target.value = '';
+    setDivisions(Number(value));
+  });
+  $('et-play').addEventListener('click', () => {
+    if (S.tetPlaying) stopTet();
+    else tryStart(startTet);
+    renderTemperament();
+  });
+  // Cells that copy only copy; the rest of a data row auditions that step.
+  $('et-table').addEventListener('click', (e) => {
+    const row = e.target.closest('tr[data-hz]');
+    if (!row || e.target.closest('[data-cv]')) return;
+    playSine(Number(row.dataset.hz));
+  });
+}
+
+const HEAD = '<thead><tr><th>Step</th><th>Frequency</th><th>Ratio</th><th>Cents</th><th>Nearest 12-TET</th></tr></thead>';
+
+function tableHtml() {
+  const n = S.tetN;
+  const rows = tetRows(n, S.tetRef, S.a4).map((r) => {
+    const cls = [r.k % 2 ? 'stripe' : '', r.k === S.tetStep ? 'cur' : ''].filter(Boolean).join(' ');
+    const bar = r.k === 0 || r.k === n ? 'var(--lake)' : 'rgba(0,0,0,0.2)';
+    // String(hz) is the shortest text that reads back as the very same number.
+    return `<tr${cls ? ` class="${cls}"` : ''} data-hz="${r.hz}">`
+      + `<td><span class="notebar" style="background:${bar}"></span>${r.label}</td>`
+      + `<td class="copy et-freq" data-cv="${r.freq}">${r.freq} Hz</td>`
+      + `<td class="copy" data-cv="${r.ratioCopy}">${r.ratioShown}</td>`
+      + `<td class="copy" data-cv="${r.cents}">${r.cents} ¢</td>`
+      + `<td>${r.note} <span class="et-dev" style="color:${r.devColor}">${r.dev}</span></td>`
+      + '</tr>';
+  }).join('');
+  return `${HEAD}<tbody>${rows}</tbody>`;
+}
+
+export function renderTemperament() {
+  const t = tetTiles(S.tetN);
+  setMetric('et-m1', ...t.scale);
+  setMetric('et-m2', ...t.step);
+  setMetric('et-m3', ...t.ratio);
+  setVal('et-ref', compact(S.tetRef));
+  $('et-nv').textContent = String(S.tetN);
+  $('et-play').textContent = S.tetPlaying ? '■ Stop' : '▶ Play scale';
+  replaceHtml($('et-table'), tableHtml());
+}
