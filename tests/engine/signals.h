@@ -80,14 +80,16 @@ inline std::vector<float> clickTrack(double bpm, double seconds, double rate, do
   return x;
 }
 
-// Kick on every beat, hi-hat on every off-beat: the common dance pattern.
+// Kick on every beat, hi-hat on every eighth note (on and off the beat): the common dance
+// pattern, with the beat clearly stronger than the off-beat.
 inline std::vector<float> kickHat(double bpm, double seconds, double rate, double first = 0.1) {
   std::vector<float> x = silence(seconds, rate);
   Noise noise;
   const double half = 30.0 / bpm;
   forEachBeat(bpm, seconds, first, [&](int, double t) {
     addKick(x, rate, t, 0.7f);
-    if (t + half < seconds) addHat(x, rate, t + half, 0.3f, noise);
+    addHat(x, rate, t, 0.15f, noise);
+    if (t + half < seconds) addHat(x, rate, t + half, 0.15f, noise);
   });
   return x;
 }
@@ -104,9 +106,9 @@ inline std::vector<float> barKicks(double bpm, double seconds, double rate, int 
   return x;
 }
 
-// High clicks only, so quiet that the filterbank's low bands see exact zeros: leakage from
-// the high band and the rounding of the samples stay below double precision next to 1 in
-// ln(1 + 15 s). A loud signal always leaks a little into every band.
+// 5 kHz tone bursts only, so quiet (1e-14) that the filterbank's low bands see exact zeros:
+// what leaks from the bursts into the low bins stays below double precision next to 1 in
+// ln(1 + 15 s). At ordinary levels a signal always leaks a little into every band.
 inline std::vector<float> quietHighTicks(double bpm, double seconds, double rate, double first = 0.1) {
   std::vector<float> x = silence(seconds, rate);
   forEachBeat(bpm, seconds, first, [&](int, double t) {
@@ -115,7 +117,7 @@ inline std::vector<float> quietHighTicks(double bpm, double seconds, double rate
     for (std::size_t i = 0; i < len && at + i < x.size(); ++i) {
       const double s = static_cast<double>(i) / rate;
       const double envelope = portable::sin(3.141592653589793 * static_cast<double>(i) / static_cast<double>(len));
-      x[at + i] += static_cast<float>(1e-9 * envelope * envelope * portable::sin(2 * 3.141592653589793 * 5000 * s));
+      x[at + i] += static_cast<float>(1e-14 * envelope * envelope * portable::sin(2 * 3.141592653589793 * 5000 * s));
     }
   });
   return x;

@@ -1,0 +1,110 @@
+// Grid scoring, the ladder search, the downbeat, and their tie rules.
+#include "find_downbeat.h"
+#include "grid_score.h"
+#include "search_ladder.h"
+#include "tempo_prior.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace orlenna {
+namespace {
+
+constexpr double FPS = 86.1328125;
+
+// One impulse every `period` frames from `first`, strength alternating between `even` and
+// `odd` from one impulse to the next.
+std::vector<float> impulses(std::size_t frames, double period, double first, float even, float odd) {
+  std::vector<float> odf(frames, 0.0f);
+  int k = 0;
+  for (double t = first; t < frames; t += period, ++k) odf[static_cast<std::size_t>(t + 0.5)] = k % 2 ? odd : even;
+  return odf;
+}
+
+TEST(GridScore, SlowTemposScoreZeroOnTheShortestEnvelope) {
+  const std::vector<float> odf(100, 1.0f);
+  // Twice the period reaches 100 frames at 103.359375 BPM and below.
+  for (double bpm : {40.0, 80.0, 103.0, 103.359375}) EXPECT_EQ(gridScore(odf, FPS, bpm, 0).score, 0) << bpm;
+  EXPECT_GT(gridScore(odf, FPS, 103.4, 0).score, 0);
+  EXPECT_GT(gridScore(odf, FPS, 200, 4).score, 0);
+}
+
+TEST(GridScore, FindsThePhaseOfAnImpulseTrain) {
+  const std::vector<float> odf = impulses(3000, 40, 17, 1, 1);  // 129.2 BPM
+  const GridMatch whole = gridScore(odf, FPS, FPS * 60 / 40, 0);
+  EXPECT_DOUBLE_EQ(whole.phase, 17);
+  EXPECT_DOUBLE_EQ(whole.score, 1);
+  EXPECT_DOUBLE_EQ(whole.alt, 1);
+  const GridMatch segments = gridScore(odf, FPS, FPS * 60 / 40, 4);
+  EXPECT_DOUBLE_EQ(segments.phase, 17);
+}
+
+TEST(TieRules, EarliestPhaseWinsInSegScore) {
+  const std::vector<float> flat(1000, 1.0f);
+  const GridMatch g = segScore(flat, 0, 1000, 50, 40);
+  EXPECT_EQ(g.phase, 0);
+  EXPECT_EQ(g.score, 1);
+}
+
+TEST(TieRules, LowestTriedTempoWinsWithinARung) {
+  // An empty envelope scores 0 everywhere: the first tried tempo, bpm0 x (1 - span), stands.
+  const std::vector<float> zeros(2000, 0.0f);
+  const ScoredTempo s = prescore(zeros, FPS, 120);
+  EXPECT_DOUBLE_EQ(s.bpm, 120 * (1 - 0.025));
+  EXPECT_EQ(s.score, 0);
+}
+
+TEST(TieRules, LowestBeatWinsTheDownbeat) {
+  const std::vector<float> zeros(2000, 0.0f);
+  EXPECT_EQ(findDownbeat(zeros, FPS, 120, 3), 0);
+  const std::vector<float> flat(2000, 1.0f);
+  EXPECT_EQ(findDownbeat(flat, FPS, 120, 3), 0);
+}
+
+TEST(FindDownbeat, TheBeatWithTheMostLowEnd) {
+  const double period = FPS * 60 / 120;
+  for (int strong = 0; strong < 4; ++strong) {
+    std::vector<float> low(3000, 0.0f);
+    int k = 0;
+    for (double t = 10; t < low.size(); t += period, ++k) low[static_cast<std::size_t>(t)] = k % 4 == strong ? 3 : 1;
+    EXPECT_EQ(findDownbeat(low, FPS, 120, 10), strong);
+  }
+}
+
+TEST(Alternation, EqualBeatsHaveNoPenaltyAndSilentOffBeatsScoreZero) {
+  const double period = 40;
+  const std::vector<float> equal = impulses(4000, period, 0, 1, 1);
+  EXPECT_DOUBLE_EQ(gridScore(equal, FPS, FPS * 60 / period, 0).alt, 1);
+
+  // Impulses every 80 frames, scored at twice their tempo: every odd point falls on silence.
+  const std::vector<float> sparse = impulses(4000, 2 * period, 0, 1, 1);
+  const double doubled = FPS * 60 / period;
+  const GridMatch g = gridScore(sparse, FPS, doubled, 0);
+  EXPECT_EQ(g.alt, 0);
+  EXPECT_GT(g.score, 0);
+  EXPECT_EQ(scoreAt(sparse, FPS, doubled, 0, altPenalty(g.alt)).score, 0);
+}
+
+TEST(SearchLadder, RefineHomesInOnAFractionalTempo) {
+  const double bpm = 127.5;
+  const std::vector<float> odf = impulses(2584, FPS * 60 / bpm, 3, 1, 1);  // 30 s
+  const ScoredTempo r = refine(odf, FPS, 126);
+  EXPECT_NEAR(r.bpm, bpm, 0.05);
+  EXPECT_GT(r.raw, 0);
+  const ScoredTempo f = fullScore(odf, FPS, bpm);
+  EXPECT_EQ(f.alt, altPenalty(gridScore(odf, FPS, bpm, 4).alt));
+  EXPECT_EQ(fullScore(odf, FPS, bpm, 0.5).alt, 0.5);
+}
+
+TEST(SearchLadder, OutOfRangeStartGivesTheEmptyResult) {
+  const std::vector<float> odf(2000, 1.0f);
+  const ScoredTempo s = refine(odf, FPS, 400);  // 388..412: nothing within 40-250
+  EXPECT_EQ(s.bpm, 400);
+  EXPECT_EQ(s.score, 0);
+  EXPECT_EQ(s.raw, 0);
+  EXPECT_EQ(s.alt, 1);
+}
+
+}  // namespace
+}  // namespace orlenna
