@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { useBrowser, openPage } from './harness.mjs';
-import { recordAudio, voices, clearAudio } from './audio-recorder.mjs';
+import { recordAudio, noAudio, voices, clearAudio, audioLog } from './audio-recorder.mjs';
 
 const env = useBrowser(test);
 
@@ -193,5 +193,21 @@ test('chord chips copy their ASCII name on a right click and scale chips on a le
   assert.equal(await page.textContent(`${bflat} >> .a`), 'B♭');
   assert.equal(await page.getAttribute('#f-m2', 'class'), 'v');
   assert.equal(await page.$eval('#f-m2', (el) => el.closest('.metric').dataset.cv), '1b');
+  await page.context().close();
+});
+
+test('without any audio the wheel and the loop still work and playback stays stopped', async () => {
+  const { page } = await openPage(env.browser, {
+    url: env.url, stored: JSON.stringify({ tab: 'harmony' }), init: noAudio('throws'),
+  });
+  await page.click('#f-svg path[data-i="2"][data-min="0"]');
+  await page.click('#f-chords .chip[data-d="4"]');
+  assert.deepEqual(await loop(page), ['A V']);
+  assert.deepEqual((await saved(page)).fIdx, 2);
+  await page.click('#f-play');
+  assert.equal(await page.textContent('#f-play'), '▶ Play');
+  assert.deepEqual(await page.evaluate(() => [window.S.pPlaying, window.S.pStep]), [false, null]);
+  assert.ok((await audioLog(page)).warnings.every((w) => w.startsWith('audio:')));
+  assert.equal((await audioLog(page)).warnings.length, 2); // the tonic chord and the added chord
   await page.context().close();
 });
