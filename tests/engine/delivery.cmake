@@ -1,0 +1,26 @@
+# Tests of the engine's delivery: the streaming resampler, engine.wasm against the native
+# build, the worker script's messages, orlenna-bpm, and a bounded fuzzing run of analyze.
+set(_delivery_dir ${CMAKE_CURRENT_LIST_DIR})
+
+add_executable(delivery_tests
+  ${_delivery_dir}/wasm_stream_resample_test.cpp)
+target_include_directories(delivery_tests PRIVATE ${_delivery_dir})
+target_compile_options(delivery_tests PRIVATE -ffp-contract=off)
+target_link_libraries(delivery_tests PRIVATE orlenna_stream orlenna_engine GTest::gtest GTest::gtest_main)
+gtest_discover_tests(delivery_tests DISCOVERY_TIMEOUT 60)
+
+# engine.wasm against the native engine on the same generated signals.
+if(TARGET engine_wasm)
+  find_package(nlohmann_json REQUIRED)
+  add_executable(wasm_parity_cases ${_delivery_dir}/wasm_parity_cases.cpp)
+  target_include_directories(wasm_parity_cases PRIVATE ${_delivery_dir} ${_delivery_dir}/../../engine/src)
+  target_compile_options(wasm_parity_cases PRIVATE -ffp-contract=off)
+  target_link_libraries(wasm_parity_cases PRIVATE orlenna_engine nlohmann_json::nlohmann_json)
+
+  set(_parity_dir ${CMAKE_CURRENT_BINARY_DIR}/wasm_parity)
+  add_test(NAME wasm_parity_cases COMMAND wasm_parity_cases ${_parity_dir})
+  set_tests_properties(wasm_parity_cases PROPERTIES FIXTURES_SETUP wasm_parity)
+  add_test(NAME wasm_parity COMMAND ${NODE} --test ${_delivery_dir}/wasm_parity.test.mjs)
+  set_tests_properties(wasm_parity PROPERTIES FIXTURES_REQUIRED wasm_parity
+    ENVIRONMENT "ORLENNA_ENGINE_WASM=${ORLENNA_ENGINE_WASM};ORLENNA_PARITY_DIR=${_parity_dir}")
+endif()
