@@ -24,3 +24,10 @@ if(TARGET engine_wasm)
   set_tests_properties(wasm_parity PROPERTIES FIXTURES_REQUIRED wasm_parity
     ENVIRONMENT "ORLENNA_ENGINE_WASM=${ORLENNA_ENGINE_WASM};ORLENNA_PARITY_DIR=${_parity_dir}")
 endif()
+
+# The worker script's messages under node and in a real browser.
+if(TARGET engine_wasm)
+  add_test(NAME wasm_worker
+    COMMAND ${NODE} --test ${_delivery_dir}/wasm_worker.test.mjs ${_delivery_dir}/wasm_browser.test.mjs)
+  set_tests_properties(wasm_worker PROPERTIES ENVIRONMENT "ORLENNA_ENGINE_WASM=${ORLENNA_ENGINE_WASM}")
+endif()
