@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# The program itself under a virtual display, driven as a user would drive it:
+#   run 1: the window (title, size, limits, icon) shows the page; zoom keys do nothing; a click on the
+#          Harmony entry selects it; the donation link goes to the browser and the page stays;
+#   run 2: with the same profile, Harmony is the tool shown.
+# usage: smoke.sh PROGRAM DONATION_URL
+# Screenshots are left in ./smoke-shots for a person to look at.
+set -euo pipefail
+
+program=$(realpath "$1")
+donate_url=$2
+shots=$PWD/smoke-shots
+work=$(mktemp -d "${TMPDIR:-/tmp}/orlenna-smoke.XXXXXX")
+mkdir -p "$shots"
+xvfb_pid="" host_pid=""
+
+cleanup() {
+  if [[ -n $host_pid ]]; then kill "$host_pid" 2>/dev/null || true; fi
+  if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [[ -f $work/host.err ]]; then sed 's/^/  program: /' "$work/host.err" >&2; fi
+  exit 1
+}
+pass() { echo "ok: $*"; }
+
+# Polls a command until it succeeds, for at most $1 seconds.
+wait_for() {
+  local limit=$1 start=$SECONDS
+  shift
+  until "$@"; do
+    ((SECONDS - start < limit)) || return 1
+    sleep 0.2
+  done
+}
+
+# --- the display and a profile of our own -----------------------------------------------------------
+
+Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+xvfb_pid=$!
+wait_for 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
+export DISPLAY=":$(head -1 "$work/display")"
+export XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
+export ORLENNA_TRACE_LOAD=1 NO_AT_BRIDGE=1
+unset WAYLAND_DISPLAY
+
+# A stand-in for the user's browser: it only writes down what it was asked to open.
+mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME"
+cat >"$work/browser" <<SCRIPT
+#!/bin/sh
+printf '%s\n' "\$1" >>"$work/opened"
+SCRIPT
+chmod +x "$work/browser"
+cat >"$XDG_DATA_HOME/applications/smoke-browser.desktop" <<ENTRY
+[Desktop Entry]
+Type=Application
+Name=Smoke test browser
+Exec=$work/browser %u
+MimeType=x-scheme-handler/http;x-scheme-handler/https;
+NoDisplay=true
+ENTRY
+printf '[Default Applications]\nx-scheme-handler/http=smoke-browser.desktop\nx-scheme-handler/https=smoke-browser.desktop\n' \
+  >"$XDG_CONFIG_HOME/mimeapps.list"
+
+# --- reading the screen -----------------------------------------------------------------------------
+
+shoot() { import -window "$window" "$shots/$1.png"; }
+
+# "r g b" of one pixel of a screenshot.
+pixel() {
+  convert "$shots/$1.png" -format "%[fx:round(255*p{$2,$3}.r)] %[fx:round(255*p{$2,$3}.g)] %[fx:round(255*p{$2,$3}.b)]" info:
+}
+
+# near R G B "r g b" [tolerance]: the colour is within the tolerance on every channel.
+near() {
+  local want=("$1" "$2" "$3") got tolerance=${5:-8} i
+  read -r -a got <<<"$4"
+  for i in 0 1 2; do
+    ((${got[i]} - ${want[i]} <= tolerance && ${want[i]} - ${got[i]} <= tolerance)) || return 1
+  done
+}
+
+# Each tool tints the left edge of its active sidebar entry: a 3 px bar at x 18..20.
+marker_x=19
+saffron=(235 163 61)  # Tempo's tint
+lacquer=(173 36 33)   # Harmony's tint
+marker_is() { near "$2" "$3" "$4" "$(pixel "$1" "$marker_x" "$5")"; }
+
+start_program() {
+  "$program" 2>"$work/host.err" &
+  host_pid=$!
+  loaded_or_gone() { grep -q "load finished" "$work/host.err" || ! kill -0 "$host_pid" 2>/dev/null; }
+  wait_for 60 loaded_or_gone || fail "the page never finished loading"
+  kill -0 "$host_pid" 2>/dev/null || fail "the program ended before its page loaded"
+  window=$(xdotool search --onlyvisible --name '^Orlenna Calculator$' | head -1)
+  [[ -n $window ]] || fail "no visible window titled Orlenna Calculator"
+}
+
+stop_program() {
+  kill -TERM "$host_pid"
+  local status=0
+  wait "$host_pid" || status=$?
+  host_pid=""
+  ((status == 0)) || fail "the program exited with status $status when asked to close"
+}
+
+# --- run 1 ------------------------------------------------------------------------------------------
+
+start_program
+
+[[ $(xdotool getwindowname "$window") == "Orlenna Calculator" ]] || fail "title is '$(xdotool getwindowname "$window")'"
+geometry=$(xwininfo -id "$window")
+width=$(awk '/Width:/ {print $2}' <<<"$geometry")
+height=$(awk '/Height:/ {print $2}' <<<"$geometry")
+[[ $width == 1200 && $height == 800 ]] || fail "window is ${width}x${height}, not 1200x800"
+hints=$(xprop -id "$window" WM_NORMAL_HINTS)
+grep -q "minimum size: 880 by 560" <<<"$hints" || fail "no 880x560 minimum in the size hints: $hints"
+if grep -q "maximum size" <<<"$hints"; then fail "the window has a maximum size: $hints"; fi
+# _NET_WM_ICON starts with the first image's width and height.
+icon=$(xprop -id "$window" -f _NET_WM_ICON 32c _NET_WM_ICON)
+[[ $icon == *"= 256, 256, "* ]] || fail "the window has no 256 px icon: ${icon:0:60}"
+pass "window: title, 1200x800, minimum 880x560, no maximum, icon"
+
+# The page has painted once the active entry's tint is there; find that bar to place the other entries.
+# The first and last row of the top 300 px of the marker column in a colour, or nothing.
+rows_in_colour() {
+  convert "$shots/$1.png" -crop "1x300+$marker_x+0" +repage -depth 8 rgb:- | od -An -v -tu1 -w3 |
+    awk -v r="$2" -v g="$3" -v b="$4" '
+      function off(x, y) { return x > y + 8 || y > x + 8 }
+      !off($1, r) && !off($2, g) && !off($3, b) { if (first == "") first = NR - 1; last = NR - 1 }
+      END { if (first != "") print first, last }'
+}
+tempo_rows=""
+find_tempo_marker() { shoot first && tempo_rows=$(rows_in_colour first "${saffron[@]}") && [[ -n $tempo_rows ]]; }
+wait_for 60 find_tempo_marker || fail "the Tempo entry never showed as active (see $shots/first.png)"
+read -r tempo_top tempo_bottom <<<"$tempo_rows"
+tempo_y=$(((tempo_top + tempo_bottom) / 2))
+# An entry is the bar plus 8 px above and below it, a 1 px border on each side, and a 6 px gap.
+entry_pitch=$((tempo_bottom - tempo_top + 1 + 16 + 2 + 6))
+harmony_y=$((tempo_y + 6 * entry_pitch))
+
+near 242 235 219 "$(pixel first 700 420)" 14 || fail "the page's background is $(pixel first 700 420), not about #f2ebdb"
+near 238 233 220 "$(pixel first 120 640)" 6 || fail "the sidebar is $(pixel first 120 640), not its own colour"
+marker_is first "${saffron[@]}" "$harmony_y" && fail "Harmony is active before it was chosen"
+pass "the page is shown: background, sidebar, Tempo active (entries every ${entry_pitch} px)"
+
+# Page zoom: no key or Ctrl+wheel may change the scale, so the sidebar stays pixel for pixel the same.
+# The sidebar's icons arrive a little after the text: wait until two shots in a row are the same.
+sidebar_changes() {
+  convert "$shots/$1.png" -crop 232x800+0+0 +repage "$work/a.png"
+  convert "$shots/$2.png" -crop 232x800+0+0 +repage "$work/b.png"
+  compare -metric AE "$work/a.png" "$work/b.png" /dev/null 2>&1 || true
+}
+settled() { shoot settling && sleep 0.5 && shoot settled && [[ $(sidebar_changes settling settled) == 0 ]]; }
+wait_for 30 settled || fail "the page kept changing (see $shots/settled.png)"
+xdotool mousemove --window "$window" 700 400
+xdotool key ctrl+plus ctrl+equal ctrl+minus ctrl+0
+xdotool keydown ctrl click 4 click 4 keyup ctrl
+sleep 1  # give a zoom, if there were one, time to repaint
+shoot zoom-keys
+changed=$(sidebar_changes settled zoom-keys)
+[[ $changed == 0 ]] || fail "zoom keys changed $changed pixels of the sidebar (see $shots/zoom-keys.png)"
+pass "page zoom keys and Ctrl+wheel do nothing"
+
+xdotool mousemove --window "$window" 110 "$harmony_y" click 1
+harmony_shown() { shoot harmony-chosen && marker_is harmony-chosen "${lacquer[@]}" "$harmony_y"; }
+wait_for 10 harmony_shown || fail "a click on the Harmony entry did not select it (see $shots/harmony-chosen.png)"
+marker_is harmony-chosen "${saffron[@]}" "$tempo_y" && fail "Tempo still active after choosing Harmony"
+pass "a click selects Harmony"
+
+# The donation link sits in the bottom-right corner (16 px from both edges, 42 px high).
+xdotool mousemove --window "$window" $((width - 16 - 21)) $((height - 16 - 21)) click 1
+wait_for 15 test -s "$work/opened" || fail "the donation link did not reach the browser"
+[[ $(cat "$work/opened") == "$donate_url" ]] || fail "the browser was asked for '$(cat "$work/opened")', not $donate_url"
+sleep 1  # a navigation of the page itself, if one were allowed, would show by now
+shoot after-donation
+marker_is after-donation "${lacquer[@]}" "$harmony_y" || fail "the page changed after the donation link (see $shots/after-donation.png)"
+pass "the donation link opened in the browser, the page stayed"
+
+stop_program
+[[ -d $XDG_DATA_HOME/orlenna-calculator/localstorage ]] || fail "no profile under \$XDG_DATA_HOME/orlenna-calculator"
+
+# --- run 2 ------------------------------------------------------------------------------------------
+
+start_program
+restored() { shoot second-run && marker_is second-run "${lacquer[@]}" "$harmony_y"; }
+wait_for 30 restored || fail "the next run did not show Harmony (see $shots/second-run.png)"
+marker_is second-run "${saffron[@]}" "$tempo_y" && fail "Tempo active as well in the next run"
+stop_program
+pass "the next run shows the tool chosen in the last"
+echo "host smoke: all checks passed"
