@@ -1,0 +1,247 @@
+// Detecting a tempo from a file: drop zone, chooser, worker host and every failure text.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { useBrowser, openPage } from './harness.mjs';
+import { recordAudio } from './audio-recorder.mjs';
+import { clickTrackWav } from '../fixtures/wav.mjs';
+
+const env = useBrowser(test);
+
+// Counts the workers the page starts and what it sends them. `hold` keeps analysis requests
+// back from worker number `hold` (1-based), so a test can catch that worker mid-analysis;
+// `mute` drops everything sent to the worker, as if it never started at all.
+const watchWorkers = () => {
+  const Real = window.Worker;
+  window.__workers = [];
+  window.__hold = 0;
+  window.__mute = false;
+  window.Worker = class extends Real {
+    constructor(...args) {
+      super(...args);
+      this.rec = { n: window.__workers.length + 1, terminated: false, sent: [] };
+      window.__workers.push(this.rec);
+    }
+    postMessage(message, transfer) {
+      const ping = !!(message && message.ping);
+      if (window.__mute) return;
+      if (!ping && window.__hold === this.rec.n) { this.rec.sent.push('held'); return; }
+      super.postMessage(message, transfer);
+      this.rec.sent.push(ping ? 'ping' : { name: 'request', detached: message.samples.buffer.byteLength === 0 });
+    }
+    terminate() {
+      this.rec.terminated = true;
+      super.terminate();
+    }
+  };
+};
+const refuseWorkers = () => {
+  window.Worker = function Worker() { throw new DOMException('blob workers are not allowed', 'SecurityError'); };
+};
+// Every title the drop zone shows, in order.
+const watchTitles = () => {
+  window.__titles = [];
+  addEventListener('DOMContentLoaded', () => {
+    const title = document.getElementById('t-droptitle');
+    new MutationObserver(() => {
+      if (window.__titles.at(-1) !== title.textContent) window.__titles.push(title.textContent);
+    }).observe(title, { childList: true, characterData: true, subtree: true });
+  });
+};
+
+// The machine running the suite may be busy: waits are generous, and nothing here is timed.
+async function open(...inits) {
+  const init = [recordAudio(), ...inits].map((f) => (typeof f === 'function' ? `(${f})();` : f)).join('\n');
+  const opened = await openPage(env.browser, { url: env.url, stored: null, init });
+  opened.page.setDefaultTimeout(120000);
+  return opened;
+}
+
+// Files made in the page from the fixture generators: { name, click: options } | { name, silence: options } | { name, text: true }.
+async function drop(page, specs, target = '#t-drop') {
+  await page.evaluate(async ({ specs, target }) => {
+    const wav = await import('/fixtures/wav.mjs');
+    const dt = new DataTransfer();
+    for (const s of specs) {
+      const bytes = s.click ? wav.clickTrackWav(s.click) : s.silence ? wav.silenceWav(s.silence) : wav.notAudio();
+      dt.items.add(new File([bytes], s.name, { type: s.text ? 'text/plain' : 'audio/wav' }));
+    }
+    window.__dropPrevented = !document.querySelector(target).dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, { specs, target });
+}
+const settled = (page) => page.waitForFunction(() => !document.getElementById('t-drop').classList.contains('busy'));
+const zone = (page) => page.evaluate(() => ({
+  title: document.getElementById('t-droptitle').textContent,
+  note: document.getElementById('t-dropnote').textContent,
+  error: document.getElementById('t-dropnote').classList.contains('derr'),
+  tempo: document.getElementById('t-det').textContent,
+  caption: document.getElementById('t-conftext').textContent,
+  notes: document.getElementById('t-detnote').textContent,
+  shown: getComputedStyle(document.getElementById('t-result')).display !== 'none',
+}));
+const workers = (page) => page.evaluate(() => window.__workers);
+
+const CLICK = { name: 'click-120.wav', click: { bpm: 120, seconds: 20, channels: 2 } };
+const IDLE_NOTE = 'WAV, AIFF, MP3, FLAC · analysed on your device, nothing is uploaded';
+
+test('the drop zone is a labelled button that opens a chooser for audio files', async () => {
+  const { page, errors } = await open();
+  const attrs = await page.evaluate(() => {
+    const z = document.getElementById('t-drop');
+    const f = document.getElementById('t-file');
+    return { role: z.getAttribute('role'), tab: z.tabIndex, label: z.getAttribute('aria-label'), accept: f.accept, type: f.type, hidden: f.offsetParent === null };
+  });
+  assert.deepEqual(attrs, {
+    role: 'button', tab: 0, label: 'Drop an audio file to detect its tempo',
+    accept: 'audio/*,.wav,.wave,.aif,.aiff,.flac,.mp3,.m4a,.ogg', type: 'file', hidden: true,
+  });
+  assert.deepEqual(await zone(page), { title: 'Drop an audio file here', note: IDLE_NOTE, error: false, tempo: '—', caption: '', notes: '', shown: false });
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#t-drop')]);
+  assert.equal(chooser.isMultiple(), false);
+  // The keys open the same chooser; counted here, as a second native chooser may not open while
+  // the first is still up.
+  await page.evaluate(() => { window.__opened = 0; document.getElementById('t-file').click = () => { window.__opened += 1; }; });
+  await page.focus('#t-drop');
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Space');
+  assert.equal(await page.evaluate(() => window.__opened), 2);
+  assert.deepEqual(errors, []);
+  await page.context().close();
+});
+
+test('a click track gives its tempo, the grid caption and notes on a fresh worker fed without copying', async () => {
+  const { page, errors } = await open(watchWorkers, watchTitles);
+  await drop(page, [CLICK]);
+  await settled(page);
+  const shown = await zone(page);
+  assert.equal(shown.title, 'Drop another file');
+  assert.equal(shown.note, IDLE_NOTE);
+  assert.equal(shown.tempo, '120');
+  assert.match(shown.caption, /^(High|Medium|Low) · \d+%$/);
+  assert.match(shown.notes, /^click-120\.wav · 20\.0 s · file length fits exactly 10 bars — tempo snapped to the loop/);
+  assert.equal(shown.shown, true);
+  assert.deepEqual(await page.evaluate(() => window.__titles), ['Analysing click-120.wav', 'Drop another file']);
+  const [worker, ...more] = await workers(page);
+  assert.deepEqual(more, []);
+  assert.deepEqual(worker.sent, ['ping', { name: 'request', detached: true }]);
+  assert.equal(await page.evaluate(() => window.__dropPrevented), true);
+  assert.deepEqual(errors, []);
+  await page.context().close();
+});
+
+test('every failure is told in the drop zone and leaves the previous result on screen', async () => {
+  const { page, errors } = await open(watchWorkers);
+  await drop(page, [CLICK]);
+  await settled(page);
+  const result = await zone(page);
+
+  await drop(page, [{ name: 'short.wav', click: { seconds: 1.1 } }]);
+  await settled(page);
+  assert.deepEqual(await zone(page), { ...result, title: 'Could not analyse short.wav', note: 'File is too short to detect a tempo', error: true });
+  const short = (await workers(page))[1];
+  assert.deepEqual(short.sent, ['ping'], 'the engine was started but given nothing');
+
+  await drop(page, [{ name: 'quiet.wav', silence: { seconds: 5 } }]);
+  await settled(page);
+  assert.deepEqual(await zone(page), { ...result, title: 'Could not analyse quiet.wav', note: 'No rhythmic content found in this file', error: true });
+
+  await drop(page, [{ name: 'lyrics.wav', text: true }]);
+  await settled(page);
+  const decoderSays = await page.evaluate(async () => {
+    const { notAudio } = await import('/fixtures/wav.mjs');
+    return new OfflineAudioContext(1, 1, 44100).decodeAudioData(notAudio().buffer).then(() => 'decoded', (e) => e.message);
+  });
+  assert.ok(decoderSays.length > 0);
+  assert.deepEqual(await zone(page), { ...result, title: 'Could not analyse lyrics.wav', note: decoderSays, error: true });
+  assert.equal(await page.evaluate(() => document.getElementById('t-detect').classList.contains('hasresult')), true);
+  // The audio stand-in's decodeAudioData also chains the callbacks it was not given, which leaves
+  // an unhandled copy of the decoder's rejection; the page itself handles its own.
+  assert.deepEqual(errors.filter((e) => e.message !== decoderSays), []);
+  await page.context().close();
+});
+
+test('a second file during an analysis terminates the first worker and only the second is shown', async () => {
+  const { page, errors } = await open(watchWorkers, watchTitles);
+  await page.evaluate(() => { window.__hold = 1; });
+  await drop(page, [{ name: 'first.wav', click: { bpm: 100, seconds: 12 } }]);
+  await page.waitForFunction(() => window.__workers[0]?.sent.includes('held'));
+  await drop(page, [CLICK]);
+  await settled(page);
+  const [first, second, ...more] = await workers(page);
+  assert.equal(first.terminated, true);
+  assert.equal(second.terminated, false);
+  assert.deepEqual(second.sent, ['ping', { name: 'request', detached: true }]);
+  assert.deepEqual(more, []);
+  assert.deepEqual(await page.evaluate(() => window.__titles), ['Analysing first.wav', 'Analysing click-120.wav', 'Drop another file']);
+  assert.match((await zone(page)).notes, /^click-120\.wav/);
+  assert.deepEqual(errors, []);
+  await page.context().close();
+});
+
+test('the request in flight fails with "superseded" when a newer file comes', async () => {
+  const { page } = await openPage(env.browser, { url: env.url, path: '/dev.html', stored: null, init: `(${watchWorkers})();` });
+  const outcome = await page.evaluate(async () => {
+    window.__hold = 1;
+    const host = await import('/app/js/detect/engine-host.js');
+    const engine = await host.ensureEngine();
+    const running = engine.run({ samples: new Float32Array(44100 * 2), sampleRate: 44100, duration: 2 });
+    host.cancelDetection();
+    const message = await running.then(() => 'answered', (e) => e.message);
+    return { message, terminated: window.__workers[0].terminated, engine: host.detEngine };
+  });
+  assert.deepEqual(outcome, { message: 'superseded', terminated: true, engine: null });
+  await page.context().close();
+});
+
+test('without a usable worker the same result comes from the page thread', async () => {
+  const reference = await (async () => {
+    const { page } = await open();
+    await drop(page, [CLICK]);
+    await settled(page);
+    const shown = await zone(page);
+    await page.context().close();
+    return shown;
+  })();
+  // Blob workers refused outright, then a worker that never answers its ping.
+  for (const init of [refuseWorkers, () => { window.__mute = true; }]) {
+    const { page, errors } = await open(watchWorkers, init);
+    await drop(page, [CLICK]);
+    await settled(page);
+    assert.deepEqual(await zone(page), reference);
+    for (const w of await workers(page)) assert.equal(w.terminated, true);
+    assert.deepEqual(errors, []);
+    await page.context().close();
+  }
+});
+
+test('the chooser analyses the same file twice, and of several dropped files only the first', async () => {
+  const { page, errors } = await open(watchWorkers);
+  const file = { name: 'click-120.wav', mimeType: 'audio/wav', buffer: Buffer.from(clickTrackWav({ bpm: 120, seconds: 20 })) };
+  for (let i = 1; i <= 2; i++) {
+    await page.setInputFiles('#t-file', file);
+    await settled(page);
+    assert.equal(await page.inputValue('#t-file'), '', 'the chooser is emptied');
+    assert.equal((await workers(page)).length, i);
+  }
+  assert.equal((await zone(page)).tempo, '120');
+
+  await drop(page, [{ name: 'second.wav', click: { bpm: 90, seconds: 16 } }, { name: 'lyrics.wav', text: true }]);
+  await settled(page);
+  const all = await workers(page);
+  assert.equal(all.length, 3);
+  assert.match((await zone(page)).notes, /^second\.wav/);
+  assert.equal((await zone(page)).tempo, '90');
+  assert.deepEqual(errors, []);
+  await page.context().close();
+});
+
+test('a drop beside the zone does nothing and the window never opens the file', async () => {
+  const { page, errors } = await open(watchWorkers);
+  await drop(page, [CLICK], '.head');
+  const over = await page.evaluate(() => !document.body.dispatchEvent(new DragEvent('dragover', { bubbles: true, cancelable: true })));
+  assert.equal(over, true);
+  assert.equal(await page.evaluate(() => window.__dropPrevented), true);
+  assert.equal((await zone(page)).title, 'Drop an audio file here');
+  assert.deepEqual(await workers(page), []);
+  assert.deepEqual(errors, []);
+  await page.context().close();
+});
