@@ -48,7 +48,7 @@ export function startPreview(from) {
   // The playhead follows the audio clock: a late frame delays the drawing, never the sound.
   const frame = () => {
     if (pv !== state) return;
-    drawWave(Math.min(det.duration, from + (state.src.context.currentTime - state.t0)));
+    drawWave(Math.min(det.duration, from + (audio().currentTime - state.t0)));
     state.raf = requestAnimationFrame(frame);
   };
   state.raf = requestAnimationFrame(frame);
@@ -59,7 +59,7 @@ export function stopPreview() {
   const { src, gain, raf } = pv;
   cancelAnimationFrame(raf);
   try {
-    const now = src.context.currentTime;
+    const now = audio().currentTime;
     gain.gain.cancelScheduledValues(now);
     gain.gain.setValueAtTime(gain.gain.value, now);
     gain.gain.linearRampToValueAtTime(0, now + PREVIEW_FADE);
