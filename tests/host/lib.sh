@@ -1,0 +1,98 @@
+# Shared by the tests that run the program under a virtual display; sourced, not run.
+# Expects `program` (the executable) and `shots` (a folder for screenshots) to be set.
+# Starts its own Xvfb and gives the program a profile, a configuration and a browser of its own:
+# the browser only writes what it was asked to open into $work/opened.
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/orlenna-host-test.XXXXXX")
+mkdir -p "$shots"
+xvfb_pid="" host_pid=""
+
+cleanup() {
+  if [[ -n $host_pid ]]; then kill "$host_pid" 2>/dev/null || true; fi
+  if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [[ -f $work/host.err ]]; then sed 's/^/  program: /' "$work/host.err" >&2; fi
+  exit 1
+}
+pass() { echo "ok: $*"; }
+
+# Polls a command until it succeeds, for at most $1 seconds.
+wait_for() {
+  local limit=$1 start=$SECONDS
+  shift
+  until "$@"; do
+    ((SECONDS - start < limit)) || return 1
+    sleep 0.2
+  done
+}
+
+# --- the display and a profile of our own -----------------------------------------------------------
+
+Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+xvfb_pid=$!
+wait_for 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
+export DISPLAY=":$(head -1 "$work/display")"
+export XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
+export ORLENNA_TRACE_LOAD=1 NO_AT_BRIDGE=1
+unset WAYLAND_DISPLAY
+
+# A stand-in for the user's browser: it only writes down what it was asked to open.
+mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME"
+cat >"$work/browser" <<SCRIPT
+#!/bin/sh
+printf '%s\n' "\$1" >>"$work/opened"
+SCRIPT
+chmod +x "$work/browser"
+cat >"$XDG_DATA_HOME/applications/smoke-browser.desktop" <<ENTRY
+[Desktop Entry]
+Type=Application
+Name=Smoke test browser
+Exec=$work/browser %u
+MimeType=x-scheme-handler/http;x-scheme-handler/https;
+NoDisplay=true
+ENTRY
+printf '[Default Applications]\nx-scheme-handler/http=smoke-browser.desktop\nx-scheme-handler/https=smoke-browser.desktop\n' \
+  >"$XDG_CONFIG_HOME/mimeapps.list"
+
+# --- reading the screen -----------------------------------------------------------------------------
+
+shoot() { import -window "$window" "$shots/$1.png"; }
+
+# "r g b" of one pixel of a screenshot.
+pixel() {
+  convert "$shots/$1.png" -format "%[fx:round(255*p{$2,$3}.r)] %[fx:round(255*p{$2,$3}.g)] %[fx:round(255*p{$2,$3}.b)]" info:
+}
+
+# near R G B "r g b" [tolerance]: the colour is within the tolerance on every channel.
+near() {
+  local want=("$1" "$2" "$3") got tolerance=${5:-8} i
+  read -r -a got <<<"$4"
+  for i in 0 1 2; do
+    ((${got[i]} - ${want[i]} <= tolerance && ${want[i]} - ${got[i]} <= tolerance)) || return 1
+  done
+}
+
+
+start_program() {
+  "$program" 2>"$work/host.err" &
+  host_pid=$!
+  loaded_or_gone() { grep -q "load finished" "$work/host.err" || ! kill -0 "$host_pid" 2>/dev/null; }
+  wait_for 60 loaded_or_gone || fail "the page never finished loading"
+  kill -0 "$host_pid" 2>/dev/null || fail "the program ended before its page loaded"
+  window=$(xdotool search --onlyvisible --name '^Orlenna Calculator$' | head -1)
+  [[ -n $window ]] || fail "no visible window titled Orlenna Calculator"
+}
+
+stop_program() {
+  kill -TERM "$host_pid"
+  local status=0
+  wait "$host_pid" || status=$?
+  host_pid=""
+  ((status == 0)) || fail "the program exited with status $status when asked to close"
+}
+
