@@ -119,6 +119,22 @@ test('a click on the Step cell sounds the row, a click on the Frequency cell onl
   await page.context().close();
 });
 
+test('the reference field retunes every step against the A4 grid, and an empty field means 440', async () => {
+  const { page, errors } = await open();
+  await page.fill('#et-ref', '');
+  await page.type('#et-ref', '432');
+  const nearest = await page.$$eval('#et-table tbody td:nth-child(5)', (tds) => tds.map((td) => td.textContent));
+  assert.equal(nearest.length, 13);
+  assert.deepEqual([nearest[0], nearest[1], nearest[12]], ['A4 −32¢', 'A#4 −32¢', 'A5 −32¢']);
+  assert.equal(JSON.parse(await page.evaluate(() => localStorage.getItem('orlenna'))).tetRef, 432);
+  await page.fill('#et-ref', '');
+  await page.click('#tab-temperament h2');
+  assert.equal(await page.inputValue('#et-ref'), '440');
+  assert.equal(await page.textContent('#et-table tbody tr:nth-child(2) td:nth-child(2)'), '466.16 Hz');
+  assert.deepEqual(errors, []);
+  await page.context().close();
+});
+
 test('switching tools stops the scale', async () => {
   const { page, errors } = await open();
   await page.click('#et-play');
