@@ -31,3 +31,18 @@ if(TARGET engine_wasm)
     COMMAND ${NODE} --test ${_delivery_dir}/wasm_worker.test.mjs ${_delivery_dir}/wasm_browser.test.mjs)
   set_tests_properties(wasm_worker PROPERTIES ENVIRONMENT "ORLENNA_ENGINE_WASM=${ORLENNA_ENGINE_WASM}")
 endif()
+
+# orlenna-bpm, run on files the test writes.
+if(TARGET orlenna-bpm)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+  find_package(nlohmann_json REQUIRED)
+  add_executable(cli_tests ${_delivery_dir}/cli_test.cpp)
+  target_include_directories(cli_tests PRIVATE ${_delivery_dir} ${_delivery_dir}/../../engine/src)
+  target_compile_options(cli_tests PRIVATE -ffp-contract=off)
+  target_compile_definitions(cli_tests PRIVATE ORLENNA_BPM="$<TARGET_FILE:orlenna-bpm>")
+  target_link_libraries(cli_tests PRIVATE orlenna_engine PkgConfig::SNDFILE nlohmann_json::nlohmann_json
+    GTest::gtest GTest::gtest_main)
+  add_dependencies(cli_tests orlenna-bpm)
+  gtest_discover_tests(cli_tests DISCOVERY_TIMEOUT 60)
+endif()

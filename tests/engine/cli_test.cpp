@@ -1,0 +1,274 @@
+// orlenna-bpm as a user runs it: real files in every format it reads, broken and foreign
+// files, its JSON, its exit statuses. The files are generated here.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sndfile.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "orlenna/analyze.h"
+#include "signals.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using orlenna::testsignals::kickHat;
+
+struct CliRun {
+  int status = -1;  // exit status; -1 when the program died of a signal
+  std::string out, err;
+};
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/orlenna-cli-XXXXXX";
+    dir_ = mkdtemp(pattern);
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
+
+  static std::string path(const std::string& name) { return (dir_ / name).string(); }
+
+  static CliRun run(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {ORLENNA_BPM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> raw;
+    for (std::string& a : argv) raw.push_back(a.data());
+    raw.push_back(nullptr);
+    const std::string out = path("stdout"), err = path("stderr");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid;
+    CliRun result;
+    if (posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ) == 0) {
+      int wstatus = 0;
+      waitpid(pid, &wstatus, 0);
+      result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    result.out = slurp(out);
+    result.err = slurp(err);
+    return result;
+  }
+
+  // Writes a stereo file; the right channel is the left one at 80 %, so the mix matters.
+  static std::string writeAudio(const std::string& name, int format, const std::vector<float>& mono, int rate) {
+    std::vector<float> stereo;
+    for (float v : mono) {
+      stereo.push_back(v);
+      stereo.push_back(v * 0.8f);
+    }
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 2;
+    info.format = format;
+    SNDFILE* file = sf_open(path(name).c_str(), SFM_WRITE, &info);
+    EXPECT_NE(file, nullptr) << name << ": " << sf_strerror(nullptr);
+    if (file) {
+      sf_writef_float(file, stereo.data(), static_cast<sf_count_t>(mono.size()));
+      sf_close(file);
+    }
+    return path(name);
+  }
+
+  static std::string writeBytes(const std::string& name, const std::string& bytes) {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+    return path(name);
+  }
+
+  static inline fs::path dir_;
+};
+
+TEST_F(CliTest, FindsTheTempoInEveryFormatItReads) {
+  const std::vector<float> beat = kickHat(120, 20, 44100);
+  const struct {
+    const char* name;
+    int format;
+  } formats[] = {
+      {"beat.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+      {"beat.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
+      {"beat.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+      {"beat.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+      {"beat.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
+  };
+  for (const auto& f : formats) {
+    const std::string file = writeAudio(f.name, f.format, beat, 44100);
+    const CliRun r = run({"--json", file});
+    ASSERT_EQ(r.status, 0) << f.name << ": " << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_NEAR(j["bpm"].get<double>(), 120, 0.05) << f.name;
+    EXPECT_NEAR(j["duration"].get<double>(), 20, 0.1) << f.name;  // lossy coders pad a little
+  }
+}
+
+TEST_F(CliTest, TextLineNamesTheFileAndEveryFigure) {
+  const std::string file = writeAudio("line.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, kickHat(120, 16, 44100, 0), 44100);
+  const CliRun r = run({file});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind(file + ": 120.00 BPM, confidence ", 0), 0u) << r.out;
+  for (const char* part : {"%, downbeat ", ", beat offset ", " s, ", "loop", ", alternatives "})
+    EXPECT_NE(r.out.find(part), std::string::npos) << part << " in " << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
+  EXPECT_EQ(r.err, "");  // no progress line when stderr is not a terminal
+}
+
+// Streaming decode, mix and resampling must not change a single bit of the answer.
+TEST_F(CliTest, JsonCarriesTheEngineAnswerForTheMixedSignalExactly) {
+  const int rate = 48000;
+  const std::vector<float> mono = kickHat(126, 25, rate);
+  const std::string file = writeAudio("exact.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, mono, rate);
+  std::vector<float> mix(mono.size());
+  for (std::size_t i = 0; i < mono.size(); ++i) mix[i] = (mono[i] + mono[i] * 0.8f) / 2.0f;
+  const orlenna::Analysis expected = orlenna::analyze({mix.data(), mix.size(), double(rate), 25.0});
+  ASSERT_TRUE(expected.ok()) << expected.error;
+  const orlenna::AnalysisResult& e = *expected.result;
+
+  const CliRun r = run({"--json", file});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto j = nlohmann::ordered_json::parse(r.out);
+  std::vector<std::string> keys;
+  for (const auto& item : j.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"file", "duration", "bpm", "beatOffset", "downbeat",
+                                            "confidence", "snapped", "alternatives"}));
+  EXPECT_EQ(j["file"], file);
+  EXPECT_EQ(j["duration"].get<double>(), 25.0);
+  EXPECT_EQ(j["bpm"].get<double>(), e.bpm);
+  EXPECT_EQ(j["beatOffset"].get<double>(), e.beatOffset);
+  EXPECT_EQ(j["downbeat"].get<int>(), e.downbeat);
+  EXPECT_EQ(j["confidence"].get<double>(), e.confidence);
+  EXPECT_EQ(j["alternatives"].get<std::vector<double>>(), e.alternatives);
+  if (e.snapped) {
+    EXPECT_EQ(j["snapped"]["beats"], e.snapped->beats);
+    EXPECT_EQ(j["snapped"]["bars"], e.snapped->bars);
+  } else {
+    EXPECT_TRUE(j["snapped"].is_null());
+  }
+}
+
+std::string wavHeader(int channels, int rate, int bits, std::uint32_t dataBytes) {
+  std::string h;
+  const auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) h += char(v >> (8 * i)); };
+  const auto u16 = [&](std::uint16_t v) { h += char(v & 0xff); h += char(v >> 8); };
+  h += "RIFF"; u32(36 + dataBytes); h += "WAVEfmt "; u32(16);
+  u16(bits == 32 ? 3 : 1); u16(channels); u32(rate); u32(rate * channels * bits / 8);
+  u16(channels * bits / 8); u16(bits);
+  h += "data"; u32(dataBytes);
+  return h;
+}
+
+TEST_F(CliTest, BrokenAndForeignFilesAreNamedWithAReasonNeverACrash) {
+  const std::string good = writeAudio("good.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, kickHat(120, 10, 44100), 44100);
+  const std::string goodBytes = slurp(good);
+  const std::string flac = slurp(writeAudio("source.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, kickHat(120, 10, 44100), 44100));
+  std::string nanSamples = wavHeader(1, 44100, 32, 44100 * 4 * 2);
+  for (int i = 0; i < 44100 * 2; ++i) {
+    const float v = i == 30000 ? std::numeric_limits<float>::quiet_NaN() : float(i % 100) / 100.0f;
+    nanSamples.append(reinterpret_cast<const char*>(&v), 4);
+  }
+  fs::create_directory(path("folder.wav"));
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* reason;  // expected in the message; empty: any message will do
+  } broken[] = {
+      {"empty.wav", "", ""},
+      {"notes.txt", "120 BPM, four on the floor, see you at the gig\n", ""},
+      {"header-cut.wav", goodBytes.substr(0, 30), ""},
+      {"header-only.wav", goodBytes.substr(0, 44), "too short"},
+      {"half-second.wav", goodBytes.substr(0, 44 + 44100 * 2), "too short"},
+      {"flac-header-cut.flac", flac.substr(0, 20), ""},
+      {"zero-channels.wav", wavHeader(0, 44100, 16, 4) + std::string(4, '\0'), ""},
+      {"rate-500.wav", wavHeader(1, 500, 16, 2000) + std::string(2000, '\x11'), "Unsupported sample rate"},
+      {"nan.wav", nanSamples, "invalid samples"},
+  };
+  std::vector<std::string> all = {good};
+  for (const auto& b : broken) {
+    const std::string file = writeBytes(b.name, b.bytes);
+    all.push_back(file);
+    const CliRun r = run({file});
+    EXPECT_EQ(r.status, 1) << b.name << ": " << r.err;
+    EXPECT_EQ(r.out, "") << b.name;
+    EXPECT_EQ(r.err.rfind("orlenna-bpm: " + file + ": ", 0), 0u) << r.err;
+    EXPECT_GT(r.err.size(), ("orlenna-bpm: " + file + ": \n").size()) << b.name;
+    EXPECT_NE(r.err.find(b.reason), std::string::npos) << b.name << ": " << r.err;
+  }
+  for (const char* name : {"folder.wav", "missing.wav"}) {
+    const CliRun r = run({path(name)});
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_EQ(r.err.rfind("orlenna-bpm: " + path(name) + ": ", 0), 0u) << r.err;
+  }
+
+  // All at once: the good file is still analysed, every bad one named exactly once.
+  const CliRun r = run(all);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.rfind(good + ": ", 0), 0u) << r.out;
+  for (std::size_t i = 1; i < all.size(); ++i) {
+    const std::string named = "orlenna-bpm: " + all[i] + ": ";
+    EXPECT_NE(r.err.find(named), std::string::npos) << named;
+    EXPECT_EQ(r.err.find(named), r.err.rfind(named)) << named;
+  }
+}
+
+TEST_F(CliTest, ParallelRunsPrintTheSameLinesInTheOrderGiven) {
+  std::vector<std::string> files;
+  for (int bpm : {96, 110, 128, 140, 174}) {
+    const std::string name = "tempo-" + std::to_string(bpm) + ".flac";
+    files.push_back(writeAudio(name, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, kickHat(bpm, 12, 44100), 44100));
+  }
+  std::vector<std::string> serial = {"-j", "1"}, parallel = {"-j", "3"};
+  serial.insert(serial.end(), files.begin(), files.end());
+  parallel.insert(parallel.end(), files.begin(), files.end());
+  const CliRun one = run(serial), three = run(parallel);
+  EXPECT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(three.status, 0) << three.err;
+  EXPECT_EQ(one.out, three.out);
+  std::size_t at = 0;
+  for (const std::string& file : files) {
+    at = one.out.find(file + ": ", at);
+    EXPECT_NE(at, std::string::npos) << file << " out of order in\n" << one.out;
+  }
+}
+
+TEST_F(CliTest, UsageErrorsExitWithTwoAndHelpDocumentsTheTool) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{}, 2},
+      {{"-j", "0", "x.wav"}, 2},
+      {{"--jobs", "many", "x.wav"}, 2},
+      {{"--tempo", "x.wav"}, 2},
+      {{"--help"}, 0},
+  };
+  for (const auto& c : cases) {
+    const CliRun r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << ::testing::PrintToString(c.args) << r.err;
+  }
+  const std::string help = run({"--help"}).out;
+  for (const char* topic : {"--json", "--jobs", "Exit status", "beatOffset", "MP3"})
+    EXPECT_NE(help.find(topic), std::string::npos) << topic;
+}
+
+}  // namespace
