@@ -22,11 +22,11 @@ export function stat(name) {
 }
 
 // Started once by the load event; waits for the client without limit while statistics are allowed.
-export function recordPageView() {
+export function statPageview() {
   try {
     if (!statsAllowed()) return;
     if (!window.umami) {
-      setTimeout(recordPageView, PAGE_VIEW_RETRY_MS);
+      setTimeout(statPageview, PAGE_VIEW_RETRY_MS);
       return;
     }
     window.umami.track((payload) => ({ ...payload, url: statUrl(), title: 'Orlenna Calculator' }));
@@ -34,6 +34,8 @@ export function recordPageView() {
     // As above.
   }
 }
+
+export const recordPageView = statPageview;
 
 export function renderPrivacy() {
   const toggle = $('stats-toggle');

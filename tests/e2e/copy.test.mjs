@@ -89,3 +89,23 @@ test('right-click copying, marks and ASCII names on elements the tools mark for 
   assert.deepEqual(errors, []);
   await page.context().close();
 });
+
+test('a value clicked straight after typing a tempo is copied, though the click also commits the field', async () => {
+  const { page, errors } = await openPaused({ stored: null });
+  const cases = [
+    // tool, field, typed, committed by Enter first, cell clicked, clipboard
+    ['tempo', '#t-bpm', '130', false, '#t-table tr:nth-child(9) td:nth-child(2)', '461.54'],
+    ['tempo', '#t-bpm', '140', true, '#t-table tr:nth-child(9) td:nth-child(3)', '642.86'],
+    ['space', '#s-bpm', '100', false, '#s-delays .chip:nth-child(2)', '450.0'],
+  ];
+  for (const [tool, field, typed, enter, cell, copied] of cases) {
+    await page.click(`.tool[data-tool="${tool}"]`);
+    await page.fill(field, typed);
+    if (enter) await page.press(field, 'Enter');
+    await page.click(cell);
+    assert.equal(await clipboard(page), copied, `${typed} then ${cell}`);
+    await page.clock.runFor(700);
+  }
+  assert.deepEqual(errors, []);
+  await page.context().close();
+});

@@ -6,6 +6,9 @@ import { setMetric } from '../copy.js';
 import { bindBpm, setVal } from '../controls.js';
 import { tap } from './tap.js';
 import { spaceView } from './space-math.js';
+// Unchanged markup is left in place: a field's commit redraws as the pointer goes down elsewhere, and
+// replacing the cell under the pointer would make the browser drop the click that copies it.
+import { replaceHtml } from './replace-html.js';
 
 const HEAD = '<tr><th>Space</th><th>Pre-delay</th><th>Decay</th><th>Total</th></tr>';
 
@@ -39,13 +42,13 @@ export function renderSpace() {
   setMetric('s-m1', m1.text, m1.cv);
   setMetric('s-m2', m2.text, m2.cv);
   setMetric('s-m3', m3.text, m3.cv);
-  $('s-table').innerHTML = reverbHtml(view.reverbs);
+  replaceHtml($('s-table'), reverbHtml(view.reverbs));
   for (const b of $('s-bars').querySelectorAll('button')) b.classList.toggle('on', Number(b.dataset.b) === S.cBars);
   for (const b of $('s-pre').querySelectorAll('button')) b.classList.toggle('on', Number(b.dataset.p) === S.cPre);
   setResult('s-cpre', view.custom.pre);
   setResult('s-cdec', view.custom.decay);
   setResult('s-ctot', view.custom.total);
-  $('s-delays').innerHTML = delayHtml(view.delays);
+  replaceHtml($('s-delays'), delayHtml(view.delays));
 }
 
 // A click between the buttons of a segmented control does nothing.

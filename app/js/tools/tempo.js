@@ -6,6 +6,9 @@ import { setMetric } from '../copy.js';
 import { bindBpm, setVal } from '../controls.js';
 import { tap } from './tap.js';
 import { tempoRows, tempoTiles } from './tempo-math.js';
+// Unchanged markup is left in place: a field's commit redraws as the pointer goes down elsewhere, and
+// replacing the cell under the pointer would make the browser drop the click that copies it.
+import { replaceHtml } from './replace-html.js';
 
 const HEAD = '<tr><th>Note</th><th>Straight</th><th>Dotted</th><th>Triplet</th><th>Hz</th></tr>';
 
@@ -29,7 +32,7 @@ export function renderTempo() {
   setMetric('t-m1', m1.text, m1.cv);
   setMetric('t-m2', m2.text, m2.cv);
   setMetric('t-m3', m3.text, m3.cv);
-  $('t-table').innerHTML = matrixHtml(S.bpm);
+  replaceHtml($('t-table'), matrixHtml(S.bpm));
 }
 
 export function bindTempo() {
