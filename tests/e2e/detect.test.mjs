@@ -25,6 +25,11 @@ const watchWorkers = () => {
       const ping = !!(message && message.ping);
       if (window.__mute) return;
       if (!ping && window.__hold === this.rec.n) { this.rec.sent.push('held'); return; }
+      if (!ping && window.__crash) {
+        this.rec.sent.push('crashed');
+        setTimeout(() => this.dispatchEvent(new ErrorEvent('error', { message: 'out of memory', cancelable: true })));
+        return;
+      }
       super.postMessage(message, transfer);
       this.rec.sent.push(ping ? 'ping' : { name: 'request', detached: message.samples.buffer.byteLength === 0 });
     }
@@ -152,6 +157,11 @@ test('every failure is told in the drop zone and leaves the previous result on s
   });
   assert.ok(decoderSays.length > 0);
   assert.deepEqual(await zone(page), { ...result, title: 'Could not analyse lyrics.wav', note: decoderSays, error: true });
+
+  await page.evaluate(() => { window.__crash = true; });
+  await drop(page, [{ name: 'crash.wav', click: { seconds: 5 } }]);
+  await settled(page);
+  assert.deepEqual(await zone(page), { ...result, title: 'Could not analyse crash.wav', note: 'Analysis failed', error: true });
   assert.equal(await page.evaluate(() => document.getElementById('t-detect').classList.contains('hasresult')), true);
   // The audio stand-in's decodeAudioData also chains the callbacks it was not given, which leaves
   // an unhandled copy of the decoder's rejection; the page itself handles its own.
