@@ -108,7 +108,9 @@ test('the drop zone is a labelled button that opens a chooser for audio files', 
   await page.focus('#t-drop');
   await page.keyboard.press('Enter');
   await page.keyboard.press('Space');
-  assert.equal(await page.evaluate(() => window.__opened), 2);
+  await page.keyboard.press('Space');
+  // The zone lets the key travel on: the two Space presses were also two taps of tap tempo.
+  assert.deepEqual(await page.evaluate(() => [window.__opened, window.S.bpm !== 120]), [3, true]);
   assert.deepEqual(errors, []);
   await page.context().close();
 });
