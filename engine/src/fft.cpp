@@ -45,6 +45,27 @@ FFT::FFT(int size) : n(size) {
   }
 }
 
+namespace {
+
+// One pass's butterflies over a block: element l = j + half is turned by the twiddle and
+// combined with element j. Separate non-aliasing pointers let the compiler process several
+// k at once; every element still sees exactly the same operations in the same order.
+inline void butterflies(double* __restrict reJ, double* __restrict imJ, double* __restrict reL,
+                        double* __restrict imL, const double* __restrict cosK,
+                        const double* __restrict sinK, int half) {
+  for (int k = 0; k < half; ++k) {
+    const double c = cosK[k], s = sinK[k];
+    const double tre = reL[k] * c + imL[k] * s;
+    const double tim = -reL[k] * s + imL[k] * c;
+    reL[k] = reJ[k] - tre;
+    imL[k] = imJ[k] - tim;
+    reJ[k] += tre;
+    imJ[k] += tim;
+  }
+}
+
+}  // namespace
+
 void FFT::forward(double* re, double* im) const {
   for (std::size_t s = 0; s < swaps_.size(); s += 2) {
     std::swap(re[swaps_[s]], re[swaps_[s + 1]]);
@@ -52,23 +73,30 @@ void FFT::forward(double* re, double* im) const {
   }
   const double* stageCos = stageCos_.data();
   const double* stageSin = stageSin_.data();
-  for (int size = 2; size <= n; size *= 2) {
-    const int half = size / 2;
-    for (int i = 0; i < n; i += size) {
-      double* __restrict reJ = re + i;
-      double* __restrict imJ = im + i;
-      double* __restrict reL = re + i + half;
-      double* __restrict imL = im + i + half;
-      for (int k = 0; k < half; ++k) {
-        const double c = stageCos[k], s = stageSin[k];
-        const double tre = reL[k] * c + imL[k] * s;
-        const double tim = -reL[k] * s + imL[k] * c;
-        reL[k] = reJ[k] - tre;
-        imL[k] = imJ[k] - tim;
-        reJ[k] += tre;
-        imJ[k] += tim;
-      }
+  int size = 2;
+  if (n >= 4) {
+    // The passes of block size 2 and 4 together, four elements at a time: their inner loops
+    // would run only once or twice per block. Each element goes through the very same
+    // butterflies in the same order as in the general loop below.
+    const double c0 = stageCos[0], s0 = stageSin[0];            // size 2, k = 0
+    const double c40 = stageCos[1], s40 = stageSin[1];          // size 4, k = 0
+    const double c41 = stageCos[2], s41 = stageSin[2];          // size 4, k = 1
+    for (int i = 0; i < n; i += 4) {
+      double* r = re + i;
+      double* m = im + i;
+      butterflies(r, m, r + 1, m + 1, &c0, &s0, 1);
+      butterflies(r + 2, m + 2, r + 3, m + 3, &c0, &s0, 1);
+      butterflies(r, m, r + 2, m + 2, &c40, &s40, 1);
+      butterflies(r + 1, m + 1, r + 3, m + 3, &c41, &s41, 1);
     }
+    stageCos += 3;
+    stageSin += 3;
+    size = 8;
+  }
+  for (; size <= n; size *= 2) {
+    const int half = size / 2;
+    for (int i = 0; i < n; i += size)
+      butterflies(re + i, im + i, re + i + half, im + i + half, stageCos, stageSin, half);
     stageCos += half;
     stageSin += half;
   }

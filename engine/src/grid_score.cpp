@@ -7,38 +7,83 @@
 
 namespace orlenna {
 
+double gridPhase(double period, int p, int steps) {
+  const double x = period * p / steps;
+  // The phase is ((x mod period) + period) mod period. For 0 <= x < period the first
+  // remainder is x itself and the sum lies in [period, 2 period), where the second remainder
+  // is the subtraction below, exact by Sterbenz's lemma: the same value without two calls
+  // into the C library per phase.
+  if (x >= 0 && x < period) return (x + period) - period;
+  return std::fmod(std::fmod(x, period) + period, period);
+}
+
+namespace {
+
+// The running sums of one phase's grid.
+struct Lane {
+  double t, total = 0, evenSum = 0, oddSum = 0;
+  long count = 0;
+};
+
+// Adds the grid point at lane.t (linear interpolation between frames) and steps on by one
+// period, by addition as the points are defined.
+inline void addPoint(const float* env, Lane& lane, double period) {
+  const long i = static_cast<long>(lane.t);
+  const double f = lane.t - static_cast<double>(i);
+  const double v = env[i] * (1 - f) + env[i + 1] * f;
+  lane.total += v;
+  if ((lane.count & 1) == 0) {
+    lane.evenSum += v;
+  } else {
+    lane.oddSum += v;
+  }
+  ++lane.count;
+  lane.t += period;
+}
+
+}  // namespace
+
 GridMatch segScore(std::span<const float> odf, double from, double to, double period, int steps) {
   const float* env = odf.data();
   const double end = to - 1;
   double best = -1, bestPhase = 0, bestAlt = 1;
-  for (int p = 0; p < steps; ++p) {
-    const double ph = std::fmod(std::fmod(period * p / steps, period) + period, period);
-    double total = 0, evenSum = 0, oddSum = 0;
-    long count = 0;
-    for (double t = from + ph; t < end; t += period) {
-      const long i = static_cast<long>(t);
-      const double f = t - static_cast<double>(i);
-      const double v = env[i] * (1 - f) + env[i + 1] * f;
-      total += v;
-      if ((count & 1) == 0) {
-        evenSum += v;
-      } else {
-        oddSum += v;
-      }
-      ++count;
+  // Four phases walk side by side: each keeps its own sums in its own order, so the result is
+  // the same as one phase after the other, but the processor overlaps their additions.
+  constexpr int LANES = 4;
+  for (int p0 = 0; p0 < steps; p0 += LANES) {
+    const int lanes = std::min(LANES, steps - p0);
+    double ph[LANES];
+    Lane lane[LANES];
+    for (int q = 0; q < lanes; ++q) {
+      ph[q] = gridPhase(period, p0 + q, steps);
+      lane[q].t = from + ph[q];
     }
-    if (count < 2) continue;
-    const double mean = total / static_cast<double>(count);
-    if (mean > best) {  // strictly: the earliest phase keeps a tie
-      best = mean;
-      bestPhase = ph;
-      // With every other point markedly weaker, the grid is likely twice as dense as it
-      // should be and half its points sit on off-beats; altPenalty turns that into a cost.
-      const long evenCount = (count + 1) / 2, oddCount = count / 2;
-      const double me = evenSum / static_cast<double>(evenCount);
-      const double mo = oddSum / static_cast<double>(oddCount);
-      const double hi = std::max(me, mo);
-      bestAlt = hi > 0 ? std::min(me, mo) / hi : 1;
+    if (lanes == LANES) {
+      while (lane[0].t < end && lane[1].t < end && lane[2].t < end && lane[3].t < end) {
+        addPoint(env, lane[0], period);
+        addPoint(env, lane[1], period);
+        addPoint(env, lane[2], period);
+        addPoint(env, lane[3], period);
+      }
+    }
+    for (int q = 0; q < lanes; ++q)
+      while (lane[q].t < end) addPoint(env, lane[q], period);
+
+    for (int q = 0; q < lanes; ++q) {
+      const Lane& l = lane[q];
+      if (l.count < 2) continue;
+      const double mean = l.total / static_cast<double>(l.count);
+      if (mean > best) {  // strictly: the earliest phase keeps a tie
+        best = mean;
+        bestPhase = ph[q];
+        // With every other point markedly weaker, the grid is likely twice as dense as it
+        // should be and half its points sit on off-beats; altPenalty turns that into a cost.
+        const long evenCount = (l.count + 1) / 2, oddCount = l.count / 2;
+        const double me = l.evenSum / static_cast<double>(evenCount);
+        const double mo = l.oddSum / static_cast<double>(oddCount);
+        const double hi = std::max(me, mo);
+        bestAlt = hi > 0 ? std::min(me, mo) / hi : 1;
+      }
     }
   }
   return {best < 0 ? 0 : best, bestPhase, bestAlt};

@@ -16,6 +16,9 @@ struct GridMatch {
 inline constexpr int GRID_MIN_STEPS = 20;
 inline constexpr int GRID_MAX_STEPS = 96;
 
+// Phase p of `steps` over one period: period x p / steps reduced into [0, period).
+double gridPhase(double period, int p, int steps);
+
 // The best of `steps` phases of a grid of `period` frames over frames [from, to).
 GridMatch segScore(std::span<const float> odf, double from, double to, double period, int steps);
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace orlenna {
@@ -20,6 +21,17 @@ std::vector<float> impulses(std::size_t frames, double period, double first, flo
   int k = 0;
   for (double t = first; t < frames; t += period, ++k) odf[static_cast<std::size_t>(t + 0.5)] = k % 2 ? odd : even;
   return odf;
+}
+
+TEST(GridScore, PhasesAreTheFloatingRemainderOfTheirDefinition) {
+  for (double bpm = 40; bpm <= 250.5; bpm += 0.37) {
+    const double period = FPS * 60 / bpm;
+    for (int steps : {20, 41, 57, 96})
+      for (int p = 0; p < steps; ++p) {
+        const double direct = std::fmod(std::fmod(period * p / steps, period) + period, period);
+        ASSERT_EQ(gridPhase(period, p, steps), direct) << bpm << " " << p << "/" << steps;
+      }
+  }
 }
 
 TEST(GridScore, SlowTemposScoreZeroOnTheShortestEnvelope) {
