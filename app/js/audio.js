@@ -34,7 +34,8 @@ export function audio() {
 }
 
 // One voice: attack to `peak`, exponential decay, then a short linear fade so that stopping the
-// oscillator never cuts a waveform mid-swing (which would click).
+// oscillator never cuts a waveform mid-swing (which would click). Returns a function that takes
+// a voice that has not begun yet off the output (for a player stopped with ticks queued ahead).
 export function voice(ctx, { freq, wave, t0, dur, peak, decayRate }) {
   const osc = ctx.createOscillator();
   const gain = ctx.createGain();
@@ -51,26 +52,30 @@ export function voice(ctx, { freq, wave, t0, dur, peak, decayRate }) {
   gain.connect(ctx.destination);
   osc.start(t0);
   osc.stop(t0 + dur);
+  return () => gain.disconnect();
 }
 
 // Sounds never fail loudly: the page works the same without them.
 function guarded(play) {
   try {
-    play();
+    return play();
   } catch (err) {
     console.warn('audio:', err);
+    return null;
   }
 }
 
-export function playTick(accent) {
-  guarded(() => {
+// `at` (seconds on the audio clock, default now) lets the metronome place ticks exactly on its
+// grid ahead of time; a time already past sounds now. Returns the voice's silencer, or null.
+export function playTick(accent, at) {
+  return guarded(() => {
     const ctx = audio();
-    voice(ctx, {
+    return voice(ctx, {
       ...TICK,
       wave: tickWave,
       freq: accent ? 1760 : 1175,
       peak: accent ? 0.5 : 0.15,
-      t0: ctx.currentTime,
+      t0: Math.max(at ?? 0, ctx.currentTime),
     });
   });
 }

@@ -6,9 +6,10 @@
 //   await page.click('#r-play');
 //   const [tick] = await voices(page);   // oscillator → gain → output, one record per voice
 //
-// recordAudio({ time = 0, state = 'running', sampleRate = 44100 })
+// recordAudio({ time = 0, state = 'running', sampleRate = 44100, follow = false })
 //   Replaces window.AudioContext and window.webkitAudioContext with the recorder. Nothing sounds.
-//   `time` is the starting currentTime in seconds; it only moves when the test moves it (below).
+//   `time` is the starting currentTime in seconds; it only moves when the test moves it (below),
+//   or, with `follow`, also with the page's performance.now() (so with page.clock.runFor too).
 //   `state` 'suspended' makes the context start suspended; resume() is recorded and makes it 'running'.
 //   OfflineAudioContext is left alone, so a test can still render real audio.
 // noAudio('absent' | 'throws')
@@ -32,7 +33,8 @@
 //     warnings  console.warn texts that begin with "audio:"
 //   window.__audio
 //     .time            get/set currentTime (seconds);  .advance(seconds)
-//     .voices()        each oscillator connected to a gain connected to the output:
+//     .voices()        each oscillator connected to a gain connected to the output (a gain
+//                      disconnected since no longer counts):
 //                      { freq, type, wave, start, stop, envelope (the gain's events), peak }
 //     .clear()         forgets nodes, resumes and warnings (contexts and waves stay: they live on)
 //     .end(id)         a buffer source finishing by itself: fires its onended
@@ -42,7 +44,13 @@
 
 function install(opts) {
   const log = { contexts: [], resumes: 0, waves: [], nodes: [], warnings: [] };
-  let now = opts.time ?? 0;
+  let base = opts.time ?? 0;
+  let origin = null; // read lazily: a test's fake clock may be installed after this script runs
+  const clock = () => {
+    if (!opts.follow) return base;
+    origin ??= performance.now();
+    return base + (performance.now() - origin) / 1000;
+  };
   let nextId = 1;
   const objects = new Map();
 
@@ -76,7 +84,7 @@ function install(opts) {
   }
 
   function node(kind, extra) {
-    const rec = { id: `${kind}${nextId++}`, kind, at: now, connections: [], ...extra };
+    const rec = { id: `${kind}${nextId++}`, kind, at: clock(), connections: [], ...extra };
     log.nodes.push(rec);
     const obj = {
       rec,
@@ -115,7 +123,7 @@ function install(opts) {
       this.onstatechange = null;
       log.contexts.push({ id: `context${log.contexts.length + 1}`, sampleRate: this.sampleRate });
     }
-    get currentTime() { return now; }
+    get currentTime() { return clock(); }
     resume() {
       log.resumes += 1;
       this.state = 'running';
@@ -209,9 +217,9 @@ function install(opts) {
   window.__audioLog = log;
   window.__audio = {
     log,
-    get time() { return now; },
-    set time(t) { now = t; },
-    advance(dt) { now += dt; return now; },
+    get time() { return clock(); },
+    set time(t) { base += t - clock(); },
+    advance(dt) { base += dt; return clock(); },
     clear() { log.nodes = []; log.resumes = 0; log.warnings = []; },
     end(id) { objects.get(id)?.onended?.({ target: objects.get(id) }); },
     voices() {
@@ -219,7 +227,8 @@ function install(opts) {
       const out = [];
       for (const osc of log.nodes) {
         if (osc.kind !== 'oscillator') continue;
-        const gain = osc.connections.map((id) => byId.get(id)).find((n) => n?.kind === 'gain' && n.connections.includes('destination'));
+        const live = (n) => n.connections.slice(n.connections.lastIndexOf('disconnect') + 1);
+        const gain = live(osc).map((id) => byId.get(id)).find((n) => n?.kind === 'gain' && live(n).includes('destination'));
         if (!gain) continue;
         const envelope = envelopeOf(gain.id);
         const levels = envelope.map((e) => e.v).filter((v) => typeof v === 'number');

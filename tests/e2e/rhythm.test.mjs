@@ -6,12 +6,13 @@ import { recordAudio, voices } from './audio-recorder.mjs';
 const env = useBrowser(test);
 const TOOLS = ['tempo', 'rhythm', 'space', 'pitch', 'temperament', 'overtones', 'harmony'];
 
-// The Rhythm tool with recorded sound and a clock the test moves (timers fire only when told).
+// The Rhythm tool with recorded sound and a clock the test moves: timers fire only when told, and
+// the audio clock moves with them.
 async function rhythmPage(saved = {}) {
   const { page, errors } = await openPage(env.browser, {
     url: env.url,
     stored: JSON.stringify({ tab: 'rhythm', ...saved }),
-    init: recordAudio(),
+    init: recordAudio({ follow: true }),
   });
   await page.clock.install();
   await page.reload();
@@ -38,7 +39,14 @@ const view = (page) => page.evaluate(() => {
     playing: [S.ePlaying, S.eStep],
   };
 });
-const ticks = async (page) => (await voices(page)).map((v) => (v.freq === 1760 ? 'x' : v.freq === 1175 ? '.' : `?${v.freq}`)).join('');
+// The ticks heard so far ('x' accented, '.' soft), and their start times on the audio clock.
+async function heard(page) {
+  const now = await page.evaluate(() => window.__audio.time);
+  const begun = (await voices(page)).filter((v) => v.start <= now + 1e-9);
+  return { now, starts: begun.map((v) => v.start), text: begun.map((v) => (v.freq === 1760 ? 'x' : v.freq === 1175 ? '.' : `?${v.freq}`)).join('') };
+}
+const ticks = async (page) => (await heard(page)).text;
+const near = (a, b) => Math.abs(a - b) < 1e-9;
 
 test('the defaults at 120 BPM, and the tiles, captions and wheel at the extremes of tempo', async () => {
   const { page, errors } = await rhythmPage();
@@ -102,14 +110,19 @@ test('a preset sets k and n, resets the rotation, keeps the step length and show
   await page.context().close();
 });
 
-test('playing ticks every step at once and then on the step timer, with the sounding step ringed', async () => {
+test('playing ticks at once, then exactly on the step grid, with the sounding step ringed', async () => {
   const { page, errors } = await rhythmPage({ eR: 1 }); // .x..x..x: starts on a rest
   await page.click('#r-play');
-  assert.equal(await ticks(page), '.', 'a soft tick at once');
+  let h = await heard(page);
+  assert.equal(h.text, '.', 'a soft tick at once');
+  const t0 = h.starts[0];
+  assert.ok(near(t0, h.now), 'the first tick starts now');
   let v = await view(page);
   assert.deepEqual([v.play, v.ringed, v.playing], ['■ Stop', [0], [true, 0]]);
-  await page.clock.runFor(125 * 9);
-  assert.equal(await ticks(page), '.x..x..x.x');
+  await page.clock.runFor(125 * 9 + 30);
+  h = await heard(page);
+  assert.equal(h.text, '.x..x..x.x');
+  h.starts.forEach((t, i) => assert.ok(near(t, t0 + i * 0.125), `tick ${i} at ${t}, not on the grid`));
   v = await view(page);
   assert.deepEqual([v.ringed, v.playing], [[1], [true, 1]]);
 
@@ -117,27 +130,32 @@ test('playing ticks every step at once and then on the step timer, with the soun
   await page.evaluate(() => Object.assign(S, { eStep: 6 }));
   await page.click('[data-r="n-"]');
   await page.click('[data-r="n-"]');
-  await page.click('[data-r="n-"]'); // E(3,5) rotated by 1: xx.x.
+  await page.click('[data-r="n-"]'); // E(3,5) turned by 1: xx.x.
   await page.clock.runFor(125);
   assert.deepEqual((await view(page)).playing, [true, 2]);
-  assert.equal((await ticks(page)).slice(-1), '.');
+  h = await heard(page);
+  assert.equal(h.text.slice(-1), '.');
+  assert.ok(near(h.starts.at(-1), t0 + 10 * 0.125), 'still on the grid');
 
   // A new step length restarts at step 0 at once, with the new period.
   await page.click('#r-note button[data-n="8"]');
-  assert.equal((await ticks(page)).slice(-1), 'x');
+  h = await heard(page);
+  assert.equal(h.text.slice(-1), 'x');
+  assert.ok(near(h.starts.at(-1), h.now));
   assert.deepEqual((await view(page)).playing, [true, 0]);
-  const before = (await ticks(page)).length;
-  await page.clock.runFor(249);
-  assert.equal((await ticks(page)).length, before, 'nothing before a 1/8 step has passed');
-  await page.clock.runFor(1);
-  assert.equal((await ticks(page)).length, before + 1);
+  const restart = h.starts.at(-1);
+  await page.clock.runFor(680); // the 750 ms tick is queued by now
+  h = await heard(page);
+  assert.deepEqual(h.starts.filter((t) => t >= restart).map((t) => Math.round((t - restart) * 1000)), [0, 250, 500]);
 
+  // Stopping silences at once, the ticks queued ahead included.
   await page.click('#r-play');
   v = await view(page);
   assert.deepEqual([v.play, v.ringed, v.playing], ['▶ Play', [], [false, null]]);
-  const stopped = (await ticks(page)).length;
+  const stoppedAt = (await heard(page)).now;
   await page.clock.runFor(2000);
-  assert.equal((await ticks(page)).length, stopped, 'silent once stopped');
+  const all = await voices(page);
+  assert.ok(all.every((t) => t.start <= stoppedAt), 'nothing sounds after the stop');
   assert.deepEqual(errors, []);
   await page.context().close();
 });

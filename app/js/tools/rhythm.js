@@ -9,39 +9,91 @@ import { euclid, stepMs, stepChange, parsePreset, patternName, wheelMarkup } fro
 
 export { euclid, stepMs };
 
-let eTimer = null;
+// The metronome schedules its ticks a little ahead on the audio clock, so they land exactly on the
+// step grid however late the page's timer fires; the timer only tops the schedule up and moves the
+// highlight to the step now sounding. Ticks still queued are taken off the output when playback
+// stops, and rescheduled when the pattern changes, so both are heard at once.
+const LOOKAHEAD_S = 0.1; // how far ahead of the audio clock ticks are placed
+const PUMP_MS = 25; // how often the schedule is topped up; well under the look-ahead
 
-function tickStep() {
-  playTick(euclid(S.eK, S.eN, S.eR)[S.eStep]);
+let eTimer = null;
+let ctx = null; // the audio context playback runs on
+let stepS = 0; // the step length in seconds, fixed at start
+let nextT = 0; // audio-clock time of the next step not yet scheduled
+let lastStep = 0; // the step index of the last tick scheduled
+let queued = []; // ticks scheduled but not yet sounding: { step, t, silence }
+
+function scheduleStep(t) {
+  lastStep = (lastStep + 1) % S.eN; // n is read afresh: lowering it wraps the position
+  const silence = playTick(euclid(S.eK, S.eN, S.eR)[lastStep], t);
+  queued.push({ step: lastStep, t, silence });
 }
 
-// Each step reads k, n and r afresh, so edits while playing are heard from the next step on.
-function advance() {
-  S.eStep = (S.eStep + 1) % S.eN;
-  tickStep();
+// Moves the highlight to the latest queued tick that has begun sounding.
+function catchUp(now) {
+  let sounding = null;
+  while (queued.length && queued[0].t <= now) sounding = queued.shift().step;
+  if (sounding === null) return;
+  S.eStep = sounding;
   renderRhythm();
+}
+
+function pump() {
+  const now = ctx.currentTime;
+  catchUp(now);
+  // After a stall longer than the look-ahead the grid restarts from now rather than bursting.
+  if (nextT < now) nextT = now;
+  while (nextT < now + LOOKAHEAD_S) {
+    scheduleStep(nextT);
+    nextT += stepS;
+  }
+}
+
+// Takes the ticks not yet begun off the output; returns the earliest of them.
+function unqueue() {
+  const now = ctx?.currentTime ?? 0;
+  catchUp(now);
+  for (const tick of queued) tick.silence?.();
+  const first = queued[0];
+  queued = [];
+  return first;
+}
+
+// The pattern changed while playing: the ticks queued ahead are played again from the new one.
+function reschedule() {
+  if (!S.ePlaying) return;
+  const first = unqueue();
+  if (first) nextT = first.t;
+  lastStep = S.eStep;
+  pump();
 }
 
 export function startEuclid() {
   stat('play-rhythm');
   // Without any audio there is nothing to play: stay stopped.
   try {
-    audio();
+    ctx = audio();
   } catch (err) {
     console.warn('audio:', err);
     return;
   }
-  clearInterval(eTimer);
+  stopEuclid();
   S.ePlaying = true;
   S.eStep = 0;
-  tickStep();
-  eTimer = setInterval(advance, stepMs());
+  lastStep = 0;
+  stepS = stepMs() / 1000;
+  const t0 = ctx.currentTime;
+  playTick(euclid(S.eK, S.eN, S.eR)[0], t0);
+  nextT = t0 + stepS;
+  eTimer = setInterval(pump, PUMP_MS);
+  pump();
   renderRhythm();
 }
 
 export function stopEuclid() {
   clearInterval(eTimer);
   eTimer = null;
+  if (S.ePlaying) unqueue();
   S.ePlaying = false;
   S.eStep = null;
 }
@@ -81,6 +133,7 @@ export function bindRhythm() {
       S.eK = next.k;
       S.eR = next.r;
       persist();
+      reschedule();
       renderRhythm();
     });
   }
@@ -105,6 +158,7 @@ export function bindRhythm() {
     S.eR = 0;
     presets.value = '';
     persist();
+    reschedule();
     renderRhythm();
   });
 }
