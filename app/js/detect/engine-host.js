@@ -16,7 +16,10 @@ export function workerSource() {
   return document.getElementById('bpm-worker')?.textContent ?? '';
 }
 
-const failure = (message) => new Error(message || 'Analysis failed');
+// A failure reply carries the engine's own message; one without a message reads as an
+// unsupported file further up.
+const replyFailure = (reply) => new Error((reply && reply.error) || '');
+const ANALYSIS_FAILED = 'Analysis failed';
 
 // A worker handles one message at a time: the reply that comes back is the answer to the one
 // request in flight.
@@ -30,12 +33,12 @@ function workerEngine(worker) {
           detPending = null;
           const reply = event.data;
           if (reply && reply.ok) resolve(reply.result);
-          else reject(failure(reply && reply.error));
+          else reject(replyFailure(reply));
         };
         worker.onerror = (event) => {
           event.preventDefault?.();
           detPending = null;
-          reject(failure('Analysis failed'));
+          reject(new Error(ANALYSIS_FAILED));
         };
         // The samples' memory moves to the worker; the page keeps only the decoded buffer.
         worker.postMessage(payload, [payload.samples.buffer]);
@@ -52,7 +55,7 @@ export function inlineEngine() {
   let broken = null;
   try {
     new Function('self', workerSource()).call(port, port);
-    if (typeof port.onmessage !== 'function') broken = failure('Analysis failed');
+    if (typeof port.onmessage !== 'function') broken = new Error(ANALYSIS_FAILED);
   } catch (fault) {
     broken = fault;
   }
@@ -62,7 +65,7 @@ export function inlineEngine() {
         if (broken) throw broken;
         port.postMessage = (reply) => {
           if (reply && reply.ok) resolve(reply.result);
-          else reject(failure(reply && reply.error));
+          else reject(replyFailure(reply));
         };
         port.onmessage({ data: payload });
       });
