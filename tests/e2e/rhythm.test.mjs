@@ -188,3 +188,16 @@ test('a click on any sidebar entry stops playback and shows "▶ Play"', async (
   }
   await page.context().close();
 });
+
+test('the wheel is 430 px square, and in narrow windows fits its column up to 430 px', async () => {
+  for (const [width, want] of [[1200, 430], [760, 430], [375, null]]) {
+    const { page } = await openPage(env.browser, { url: env.url, width, stored: JSON.stringify({ tab: 'rhythm' }) });
+    const [w, h, column] = await page.$eval('#r-svg', (svg) => {
+      const r = svg.getBoundingClientRect();
+      return [r.width, r.height, svg.closest('.wheelwrap').getBoundingClientRect().width];
+    });
+    assert.equal(w, h, `${width}: square`);
+    assert.equal(w, want ?? column, `${width}: size`);
+    await page.context().close();
+  }
+});
