@@ -27,8 +27,10 @@ FFT::FFT(int size) : n(size) {
     cosT[i] = portable::cos(angle);
     sinT[i] = portable::sin(angle);
   }
+  order_.resize(n);
   for (int i = 0; i < n; ++i) {
     uint32_t j = revBits(static_cast<uint32_t>(i), levels);
+    order_[i] = j;
     if (j > static_cast<uint32_t>(i)) {
       swaps_.push_back(static_cast<uint32_t>(i));
       swaps_.push_back(j);
@@ -71,6 +73,10 @@ void FFT::forward(double* re, double* im) const {
     std::swap(re[swaps_[s]], re[swaps_[s + 1]]);
     std::swap(im[swaps_[s]], im[swaps_[s + 1]]);
   }
+  forwardBitReversed(re, im);
+}
+
+void FFT::forwardBitReversed(double* re, double* im) const {
   const double* stageCos = stageCos_.data();
   const double* stageSin = stageSin_.data();
   int size = 2;

@@ -21,6 +21,11 @@ class FFT {
 
   void forward(double* re, double* im) const;
   void inverse(double* re, double* im) const;
+  // forward for an input the caller already stored in bit-reversed order (element i at
+  // revBits(i, levels), see `order`): it skips the permutation and is otherwise the same.
+  void forwardBitReversed(double* re, double* im) const;
+  // order[i] = revBits(i, levels).
+  const std::vector<uint32_t>& order() const { return order_; }
 
   int n;
   int levels;                 // log2 n
@@ -28,6 +33,7 @@ class FFT {
   std::vector<double> sinT;   // sin(2 pi i / n), i < n/2
 
  private:
+  std::vector<uint32_t> order_;
   std::vector<uint32_t> swaps_;       // pairs (i, j) with j = revBits(i) > i
   std::vector<double> stageCos_;      // each pass's twiddles laid out contiguously, so the
   std::vector<double> stageSin_;      // butterfly loop reads them with stride 1

@@ -58,14 +58,16 @@ OnsetEnvelope onsetEnvelope(std::span<const float> x, double sr) {
   env.fps = sr / HOP;
 
   std::vector<double> re(FFT_N), im(FFT_N), magnitude(topBin + 1);
+  const uint32_t* order = fft.order().data();
   std::vector<float> cur(nb), prev(nb);
   for (std::size_t fr = 0; fr < frames; ++fr) {
     const std::size_t first = fr * HOP;
     const std::size_t available = first < x.size() ? std::min<std::size_t>(FFT_N, x.size() - first) : 0;
-    for (std::size_t i = 0; i < available; ++i) re[i] = static_cast<double>(x[first + i]) * win[i];
-    std::fill(re.begin() + available, re.end(), 0.0);
+    // Stored straight into bit-reversed order, which spares the transform its permutation.
+    for (std::size_t i = 0; i < available; ++i) re[order[i]] = static_cast<double>(x[first + i]) * win[i];
+    for (std::size_t i = available; i < static_cast<std::size_t>(FFT_N); ++i) re[order[i]] = 0;
     std::fill(im.begin(), im.end(), 0.0);
-    fft.forward(re.data(), im.data());
+    fft.forwardBitReversed(re.data(), im.data());
     for (int k = 1; k <= topBin; ++k) magnitude[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]);
     bandValues(filters, magnitude.data(), cur.data());
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace orlenna {
@@ -46,6 +47,20 @@ TEST(Fft, ForwardMatchesADirectTransform) {
       EXPECT_NEAR(im[k], dim[k], 1e-9 * n) << "n " << n << " bin " << k;
     }
   }
+}
+
+TEST(Fft, BitReversedEntryGivesTheSameBits) {
+  const int n = 1024;
+  const FFT fft(n);
+  std::vector<double> re(n), im(n, 0.0), re2(n), im2(n, 0.0);
+  for (int t = 0; t < n; ++t) {
+    re[t] = std::sin(0.01 * t * t) - 0.3;
+    re2[fft.order()[t]] = re[t];
+  }
+  fft.forward(re.data(), im.data());
+  fft.forwardBitReversed(re2.data(), im2.data());
+  EXPECT_EQ(std::memcmp(re.data(), re2.data(), n * sizeof(double)), 0);
+  EXPECT_EQ(std::memcmp(im.data(), im2.data(), n * sizeof(double)), 0);
 }
 
 TEST(Fft, InverseUndoesForward) {
