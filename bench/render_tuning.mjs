@@ -2,7 +2,8 @@
 //
 //   node bench/render_tuning.mjs [rounds]
 //
-// Three cases, each the median and 95th percentile of `rounds` calls after a warm-up:
+// Three cases, each the median and 95th percentile of `rounds` samples (each the mean of a batch
+// of ten calls) after a warm-up:
 //   unchanged   nothing changed since the last render (a copy's feedback ending, a focus change)
 //   a4 moving   the concert pitch changes every call, as when dragging the Pitch slider: every
 //               tuning table is rebuilt
@@ -12,7 +13,7 @@
 // changed, to show where the time of a full redraw goes.
 import { startServer, launchBrowser, openPage } from '../tests/e2e/harness.mjs';
 
-const rounds = Number(process.argv[2] ?? 400);
+const rounds = Number(process.argv[2] ?? 100);
 const server = await startServer();
 const browser = await launchBrowser();
 try {
@@ -33,15 +34,19 @@ try {
       const q = (p) => s[Math.min(s.length - 1, Math.floor(p * s.length))];
       return { median: q(0.5), p95: q(0.95) };
     };
+    // The page's clock is coarsened to 0.1 ms, so each sample times a batch of calls.
+    const BATCH = 10;
     const measure = (fn, before = () => {}, after = () => {}) => {
       const times = [];
-      for (let i = 0; i < rounds + 50; i++) {
-        before(i);
+      for (let i = 0; i < rounds + 20; i++) {
         const t0 = performance.now();
-        fn();
-        after();
-        const t = performance.now() - t0;
-        if (i >= 50) times.push(t);
+        for (let j = 0; j < BATCH; j++) {
+          before(i * BATCH + j);
+          fn();
+          after();
+        }
+        const t = (performance.now() - t0) / BATCH;
+        if (i >= 20) times.push(t);
       }
       return stats(times);
     };
@@ -67,7 +72,7 @@ try {
     renderAll();
     return out;
   }, rounds);
-  console.log(`renderAll timing, ${rounds} calls per case (ms):`);
+  console.log(`renderAll timing, ${rounds} samples of 10 calls per case (ms per call):`);
   for (const [name, { median, p95 }] of Object.entries(result)) {
     console.log(`  ${name.padEnd(42)} median ${median.toFixed(3)}  p95 ${p95.toFixed(3)}`);
   }

@@ -88,8 +88,15 @@ test('the matrix: octave-4 header teal, A4 highlighted at every pitch, a click c
   await page.clock.runFor(700);
   assert.equal(await cell(page, 0, 4), '256.9');
 
+  // A value that changes while its cell shows the feedback is the one shown when it ends.
+  await page.click('#p-table tbody tr:nth-child(1) td:nth-child(6)');
+  await page.fill('#p-slider', '440');
+  assert.equal(await cell(page, 0, 4), 'Copied');
+  await page.clock.runFor(700);
+  assert.equal(await cell(page, 0, 4), '261.6');
+
   await page.click('.metric:has(#p-m3)');
-  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), '216.0');
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), '220.0');
   assert.deepEqual(errors, []);
   await page.context().close();
 });

@@ -8,7 +8,7 @@ import { setMetric } from '../copy.js';
 import { stat } from '../stats.js';
 import { audio, playSine, playPartials } from '../audio.js';
 import { HARMONICS, SWEEP_TICK_MS, fundamentalHz, harmonicInfo, harmonicColumn, partialsFor } from './overtone-math.js';
-import { replaceHtml } from './replace-html.js';
+import { replaceHtml, setText, setAttr } from './replace-html.js';
 
 export { harmonicInfo };
 
@@ -118,8 +118,8 @@ export function renderOvertones() {
   $('h-pc').value = String(S.hPC);
   $('h-oct').value = String(S.hOct);
   const hz = $('h-hz');
-  replaceHtml(hz, `${f2(f0)} Hz`);
-  hz.dataset.cv = f2(f0);
+  setText(hz, `${f2(f0)} Hz`);
+  setAttr(hz, 'data-cv', f2(f0));
   setTile(1, 1, f0, 2);
   setTile(2, 3, f0, 1);
   setTile(3, 5, f0, 1);

@@ -8,7 +8,7 @@ import { bindLiveNumber, setVal } from '../controls.js';
 import { stat } from '../stats.js';
 import { audio, playSine } from '../audio.js';
 import { tetRows, tetTiles, stepDivisions, stepHz, TET_TICK_MS } from './tet-math.js';
-import { replaceHtml } from './replace-html.js';
+import { setText, setAttr, setStyle } from './replace-html.js';
 
 export { nearest12 } from './nearest-note.js';
 
@@ -93,22 +93,41 @@ export function bindTemperament() {
 }
 
 const HEAD = '<thead><tr><th>Step</th><th>Frequency</th><th>Ratio</th><th>Cents</th><th>Nearest 12-TET</th></tr></thead>';
+const ROW = '<tr><td><span class="notebar"></span><span></span></td><td class="copy et-freq"></td>'
+  + '<td class="copy"></td><td class="copy"></td><td><span></span> <span class="et-dev"></span></td></tr>';
 
-function tableHtml() {
+// What each row was last drawn from; a row whose inputs are unchanged is skipped whole.
+const drawnFrom = new WeakMap();
+
+// Rows are rebuilt only when N changes; otherwise only what changed is written. Dragging the
+// concert pitch then touches one column, a scale tick two row classes.
+function renderTable() {
+  const table = $('et-table');
   const n = S.tetN;
-  const rows = tetRows(n, S.tetRef, S.a4).map((r) => {
+  if (table.rows.length !== n + 2) table.innerHTML = `${HEAD}<tbody>${ROW.repeat(n + 1)}</tbody>`;
+  const trs = table.tBodies[0].rows;
+  for (const r of tetRows(n, S.tetRef, S.a4)) {
+    const tr = trs[r.k];
     const cls = [r.k % 2 ? 'stripe' : '', r.k === S.tetStep ? 'cur' : ''].filter(Boolean).join(' ');
-    const bar = r.k === 0 || r.k === n ? 'var(--lake)' : 'rgba(0,0,0,0.2)';
+    const inputs = `${cls}|${n}|${r.hz}|${S.a4}`;
+    if (drawnFrom.get(tr) === inputs) continue;
+    if (tr.className !== cls) tr.className = cls;
+    let shown = true;
     // String(hz) is the shortest text that reads back as the very same number.
-    return `<tr${cls ? ` class="${cls}"` : ''} data-hz="${r.hz}">`
-      + `<td><span class="notebar" style="background:${bar}"></span>${r.label}</td>`
-      + `<td class="copy et-freq" data-cv="${r.freq}">${r.freq} Hz</td>`
-      + `<td class="copy" data-cv="${r.ratioCopy}">${r.ratioShown}</td>`
-      + `<td class="copy" data-cv="${r.cents}">${r.cents} ¢</td>`
-      + `<td>${r.note} <span class="et-dev" style="color:${r.devColor}">${r.dev}</span></td>`
-      + '</tr>';
-  }).join('');
-  return `${HEAD}<tbody>${rows}</tbody>`;
+    setAttr(tr, 'data-hz', String(r.hz));
+    const [step, freq, ratio, cents, nearest] = tr.cells;
+    setStyle(step.firstChild, 'background', r.k === 0 || r.k === n ? 'var(--lake)' : 'rgba(0,0,0,0.2)');
+    setText(step.lastChild, r.label);
+    for (const [td, text, copied] of [[freq, `${r.freq} Hz`, r.freq], [ratio, r.ratioShown, r.ratioCopy], [cents, `${r.cents} ¢`, r.cents]]) {
+      setAttr(td, 'data-cv', copied);
+      shown = setText(td, text) && shown;
+    }
+    setText(nearest.firstChild, r.note);
+    setText(nearest.lastChild, r.dev);
+    setStyle(nearest.lastChild, 'color', r.devColor);
+    // A cell still showing copy feedback is written on a later render, so the row is not done yet.
+    drawnFrom.set(tr, shown ? inputs : null);
+  }
 }
 
 export function renderTemperament() {
@@ -119,5 +138,5 @@ export function renderTemperament() {
   setVal('et-ref', compact(S.tetRef));
   $('et-nv').textContent = String(S.tetN);
   $('et-play').textContent = S.tetPlaying ? '■ Stop' : '▶ Play scale';
-  replaceHtml($('et-table'), tableHtml());
+  renderTable();
 }
