@@ -6,11 +6,12 @@
 //   await page.click('#r-play');
 //   const [tick] = await voices(page);   // oscillator → gain → output, one record per voice
 //
-// recordAudio({ time = 0, state = 'running', sampleRate = 44100, follow = false })
+// recordAudio({ time = 0, state = 'running', sampleRate = 44100, follow = false, stuck = false })
 //   Replaces window.AudioContext and window.webkitAudioContext with the recorder. Nothing sounds.
 //   `time` is the starting currentTime in seconds; it only moves when the test moves it (below),
 //   or, with `follow`, also with the page's performance.now() (so with page.clock.runFor too).
-//   `state` 'suspended' makes the context start suspended; resume() is recorded and makes it 'running'.
+//   `state` 'suspended' makes the context start suspended; resume() is recorded and makes it 'running',
+//   unless `stuck`: then it never resumes and its clock stands still (a web view with no output).
 //   OfflineAudioContext is left alone, so a test can still render real audio.
 // noAudio('absent' | 'throws')
 //   No audio support at all: both constructors deleted, or present but throwing on `new`.
@@ -46,8 +47,9 @@ function install(opts) {
   const log = { contexts: [], resumes: 0, waves: [], nodes: [], warnings: [] };
   let base = opts.time ?? 0;
   let origin = null; // read lazily: a test's fake clock may be installed after this script runs
+  let running = (opts.state ?? 'running') === 'running';
   const clock = () => {
-    if (!opts.follow) return base;
+    if (!opts.follow || !running) return base;
     origin ??= performance.now();
     return base + (performance.now() - origin) / 1000;
   };
@@ -126,10 +128,18 @@ function install(opts) {
     get currentTime() { return clock(); }
     resume() {
       log.resumes += 1;
+      if (opts.stuck) return new Promise(() => {});
       this.state = 'running';
+      running = true;
       return Promise.resolve();
     }
-    suspend() { this.state = 'suspended'; return Promise.resolve(); }
+    suspend() {
+      base = clock();
+      origin = null;
+      running = false;
+      this.state = 'suspended';
+      return Promise.resolve();
+    }
     close() { this.state = 'closed'; return Promise.resolve(); }
     createOscillator() {
       const obj = scheduled(node('oscillator', { type: 'sine', wave: null, start: null, stop: null }));

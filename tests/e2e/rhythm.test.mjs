@@ -201,3 +201,26 @@ test('the wheel is 430 px square, and in narrow windows fits its column up to 43
     await page.context().close();
   }
 });
+
+test('where the audio clock never starts, the steps follow the timer and stop at once', async () => {
+  const { page, errors } = await openPage(env.browser, {
+    url: env.url,
+    stored: JSON.stringify({ tab: 'rhythm' }),
+    init: recordAudio({ follow: true, state: 'suspended', stuck: true }),
+  });
+  await page.clock.install();
+  await page.reload();
+  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+  await page.click('#r-play');
+  await page.clock.runFor(125 * 4 + 10);
+  let v = await view(page);
+  assert.deepEqual([v.play, v.ringed, v.playing], ['■ Stop', [4], [true, 4]]);
+  assert.equal(await ticks(page), 'x..x.', 'each step asked for its tick');
+  await page.click('.tool[data-tool="tempo"]');
+  await page.clock.runFor(1000);
+  v = await view(page);
+  assert.deepEqual([v.play, v.playing], ['▶ Play', [false, null]]);
+  assert.equal((await voices(page)).length, 5);
+  assert.deepEqual(errors, []);
+  await page.context().close();
+});

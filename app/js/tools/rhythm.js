@@ -13,6 +13,8 @@ export { euclid, stepMs };
 // step grid however late the page's timer fires; the timer only tops the schedule up and moves the
 // highlight to the step now sounding. Ticks still queued are taken off the output when playback
 // stops, and rescheduled when the pattern changes, so both are heard at once.
+// Where the audio clock stands still (a context that cannot start, as in a web view with no
+// output device) the steps follow the timer instead, each tick sounding when its step comes.
 const LOOKAHEAD_S = 0.1; // how far ahead of the audio clock ticks are placed
 const PUMP_MS = 25; // how often the schedule is topped up; well under the look-ahead
 
@@ -22,6 +24,7 @@ let stepS = 0; // the step length in seconds, fixed at start
 let nextT = 0; // audio-clock time of the next step not yet scheduled
 let lastStep = 0; // the step index of the last tick scheduled
 let queued = []; // ticks scheduled but not yet sounding: { step, t, silence }
+let nextWall = 0; // performance.now() of the next step while the audio clock stands still
 
 function scheduleStep(t) {
   lastStep = (lastStep + 1) % S.eN; // n is read afresh: lowering it wraps the position
@@ -38,7 +41,21 @@ function catchUp(now) {
   renderRhythm();
 }
 
+function stepByTimer() {
+  const wall = performance.now();
+  if (wall < nextWall) return;
+  nextWall = Math.max(nextWall + stepS * 1000, wall);
+  lastStep = (S.eStep + 1) % S.eN;
+  S.eStep = lastStep;
+  playTick(euclid(S.eK, S.eN, S.eR)[lastStep]);
+  renderRhythm();
+}
+
 function pump() {
+  if (ctx.state !== 'running') {
+    stepByTimer();
+    return;
+  }
   const now = ctx.currentTime;
   catchUp(now);
   // After a stall longer than the look-ahead the grid restarts from now rather than bursting.
@@ -85,6 +102,7 @@ export function startEuclid() {
   const t0 = ctx.currentTime;
   playTick(euclid(S.eK, S.eN, S.eR)[0], t0);
   nextT = t0 + stepS;
+  nextWall = performance.now() + stepS * 1000;
   eTimer = setInterval(pump, PUMP_MS);
   pump();
   renderRhythm();
