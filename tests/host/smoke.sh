@@ -3,12 +3,13 @@
 #   run 1: the window (title, size, limits, icon) shows the page; zoom keys do nothing; a click on the
 #          Harmony entry selects it; the donation link goes to the browser and the page stays;
 #   run 2: with the same profile, Harmony is the tool shown.
-# usage: smoke.sh PROGRAM DONATION_URL
+# usage: smoke.sh PROGRAM PAGE_HTML   (the built page, to learn where its donation link points)
 # Screenshots are left in ./smoke-shots for a person to look at.
 set -euo pipefail
 
 program=$(realpath "$1")
-donate_url=$2
+donate_url=$(grep -o '<a [^>]*class="donate"[^>]*>' "$2" | sed -n 's/.* href="\([^"]*\)".*/\1/p' | sed 's/&amp;/\&/g' || true)
+[[ -n $donate_url ]] || { echo "FAIL: no donation link in $2" >&2; exit 1; }
 shots=$PWD/smoke-shots
 source "$(dirname "$0")/lib.sh"
 
