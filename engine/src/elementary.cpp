@@ -1,3 +1,12 @@
+// The algorithms and coefficients below are those of fdlibm, which carries this notice:
+// ====================================================
+// Copyright (C) 1993, 2004 by Sun Microsystems, Inc. All rights reserved.
+//
+// Developed at SunSoft, a Sun Microsystems, Inc. business.
+// Permission to use, copy, modify, and distribute this
+// software is freely granted, provided that this notice
+// is preserved.
+// ====================================================
 #include "elementary.h"
 
 #include <bit>
