@@ -23,7 +23,9 @@ const probe = () => {
     postMessage(message, transfer) {
       if (!(message && message.ping)) {
         mark('request');
-        this.addEventListener('message', () => mark('reply'), { once: true });
+        // The page's own handler runs before this one and already draws the result: the
+        // event's time is when the answer arrived, which ends the analysis window.
+        this.addEventListener('message', (e) => window.__marks.push({ what: 'reply', t: e.timeStamp }), { once: true });
       }
       super.postMessage(message, transfer);
     }
@@ -62,7 +64,7 @@ async function measure(browser, url, seconds) {
       decode: at('decode-end') - at('decode-start'),
       mix: at('request') - at('decode-end'),
       engine: at('reply') - at('request'),
-      render: end - at('reply'),
+      answerToShown: end - at('reply'),
       longestWhileAnalysing: Math.max(0, ...during.map((e) => e.duration)),
       longestOverall: Math.max(0, ...window.__long.map((e) => e.duration)),
       tempo: document.getElementById('t-det').textContent,
