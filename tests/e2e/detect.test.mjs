@@ -39,6 +39,21 @@ const watchWorkers = () => {
     }
   };
 };
+// Holds the next decoding back until the test releases it (after the stand-in context exists).
+const holdNextDecode = () => {
+  const Context = window.AudioContext;
+  const decode = Context.prototype.decodeAudioData;
+  Context.prototype.decodeAudioData = function (data) {
+    if (!window.__holdDecode) return decode.call(this, data);
+    window.__holdDecode = false;
+    let release;
+    const gate = new Promise((r) => { release = r; });
+    const decoded = gate.then(() => decode.call(this, data));
+    window.__heldDecode = decoded.then(() => 'decoded', () => 'refused');
+    window.__releaseDecode = release;
+    return decoded;
+  };
+};
 const refuseWorkers = () => {
   window.Worker = function Worker() { throw new DOMException('blob workers are not allowed', 'SecurityError'); };
 };
@@ -185,6 +200,31 @@ test('a second file during an analysis terminates the first worker and only the 
   assert.deepEqual(more, []);
   assert.deepEqual(await page.evaluate(() => window.__titles), ['Analysing first.wav', 'Analysing click-120.wav', 'Drop another file']);
   assert.match((await zone(page)).notes, /^click-120\.wav/);
+  assert.deepEqual(errors, []);
+  await page.context().close();
+});
+
+test('a second file while the first decodes: the first decoding ends unseen', async () => {
+  const { page, errors } = await open(watchWorkers, watchTitles, holdNextDecode);
+  await page.evaluate(() => { window.__holdDecode = true; });
+  await drop(page, [{ name: 'first.wav', click: { bpm: 100, seconds: 12 } }]);
+  await page.waitForFunction(() => typeof window.__releaseDecode === 'function');
+  await drop(page, [CLICK]);
+  await settled(page);
+  const shown = await zone(page);
+  const late = await page.evaluate(async () => {
+    window.__releaseDecode();
+    const outcome = await window.__heldDecode;
+    await new Promise((r) => setTimeout(r, 50)); // the superseded run's continuation has had its turn
+    return outcome;
+  });
+  assert.equal(late, 'decoded');
+  assert.deepEqual(await zone(page), shown);
+  assert.match(shown.notes, /^click-120\.wav/);
+  assert.deepEqual(await page.evaluate(() => window.__titles), ['Analysing first.wav', 'Analysing click-120.wav', 'Drop another file']);
+  const [first, second] = await workers(page);
+  assert.deepEqual([first.terminated, first.sent], [true, ['ping']]);
+  assert.equal(second.terminated, false);
   assert.deepEqual(errors, []);
   await page.context().close();
 });
