@@ -1,6 +1,7 @@
 // Rhythm timing in headless Chromium: how late each tick is scheduled against the ideal grid.
 //
-//   node bench/rhythm_timing.mjs [steps=200] [bpm=400] [note=16]
+//   node bench/rhythm_timing.mjs [steps=200] [bpm=400] [note=16]      (SHOW=1 prints the first ticks)
+//   ORLENNA_PAGE=other.html node bench/rhythm_timing.mjs             (another build of the page)
 //
 // The page plays the pattern on its real audio context. Every oscillator start time (seconds on the
 // audio clock) is captured; lateness of tick i = its start − (first start + i × step). The timer's
@@ -36,6 +37,7 @@ await page.click('#r-play');
 await page.waitForFunction((n) => window.__starts.length >= n, steps, { timeout: steps * stepMs * 3 + 5000, polling: 50 });
 await page.click('#r-play');
 const starts = (await page.evaluate(() => window.__starts)).slice(0, steps);
+if (process.env.SHOW) console.log(starts.slice(0, 12).map((s) => [s.audio, s.clock, s.wall].map((x) => x.toFixed(4)).join(" ")).join("\n"));
 await browser.close();
 await server.close();
 
