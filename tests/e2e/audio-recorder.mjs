@@ -12,11 +12,16 @@
 //   or, with `follow`, also with the page's performance.now() (so with page.clock.runFor too).
 //   `state` 'suspended' makes the context start suspended; resume() is recorded and makes it 'running',
 //   unless `stuck`: then it never resumes and its clock stands still (a web view with no output).
-//   OfflineAudioContext is left alone, so a test can still render real audio.
+//   OfflineAudioContext is left alone, so a test can still render real audio; decodeAudioData
+//   really decodes (through an offline context at the recorder's rate), createBuffer makes real buffers.
+//   A buffer source's onended fires (on a later task) once stop() is called, or through .end(id).
+//   noAudio('absent') also removes OfflineAudioContext.
 // noAudio('absent' | 'throws')
 //   No audio support at all: both constructors deleted, or present but throwing on `new`.
 //
-// In the page (also reachable through the node helpers below):
+// Node-side helpers: audioLog(page), voices(page), setAudioTime(page, t), clearAudio(page).
+//
+// In the page:
 //   window.__audioLog   the log, plain data (each node by its id, 'destination' for the output):
 //     contexts  [{ id, sampleRate }]            one per constructor call
 //     resumes   number of resume() calls
@@ -31,7 +36,7 @@
 //               a param is { value, events: [{ m, v, t, tc? }] }, m the method name:
 //               setValueAtTime, linearRampToValueAtTime, exponentialRampToValueAtTime,
 //               setTargetAtTime (tc = time constant), cancelScheduledValues (v = null)
-//     warnings  console.warn texts that begin with "audio:"
+//     warnings  console.warn texts that begin with "audio:" (noAudio records these too)
 //   window.__audio
 //     .time            get/set currentTime (seconds);  .advance(seconds)
 //     .voices()        each oscillator connected to a gain connected to the output (a gain
