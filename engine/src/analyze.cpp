@@ -1,4 +1,4 @@
-// The detector, step by step: resample, keep the loudest stretch, onset envelopes, tempo
+// The detector, step by step: the loudest stretch at the working rate, onset envelopes, tempo
 // candidates, finalists, loop fit or rounding, confidence, alternatives, grid placement.
 #include "orlenna/analyze.h"
 
@@ -14,7 +14,6 @@
 #include "loudest_stretch.h"
 #include "normalize.h"
 #include "onset_envelope.h"
-#include "resample.h"
 #include "round_tempo.h"
 
 #include <numeric>
@@ -38,14 +37,12 @@ constexpr double LATENCY = (FFT_N / 2 + HOP) / SR;
 Analysis analyze(const AnalysisInput& input) {
   if (std::string refusal = checkInput(input); !refusal.empty()) return failure(refusal);
 
-  std::vector<float> resampled;
-  std::span<const float> x =
-      resample({input.samples, input.count}, input.sampleRate, SR, resampled);
-  if (x.size() < MIN_SAMPLES) return failure(TOO_SHORT);
-  const std::size_t start = loudestStretch(x);
-  x = x.subspan(start, std::min(x.size() - start, MAX_SAMPLES));
+  std::vector<float> storage;
+  const WorkingSignal signal = workingSignal({input.samples, input.count}, input.sampleRate, storage);
+  if (signal.length < MIN_SAMPLES) return failure(TOO_SHORT);
+  const std::size_t start = signal.start;
 
-  const OnsetEnvelope env = onsetEnvelope(x, SR);
+  const OnsetEnvelope env = onsetEnvelope(signal.x, SR);
   const double fps = env.fps;
   const std::vector<float> odf = normalize(env.odf, fps);
   const std::vector<float> low = normalize(env.low, fps);

@@ -3,10 +3,12 @@
 #include "input_check.h"
 #include "loudest_stretch.h"
 #include "orlenna/analyze.h"
+#include "resample.h"
 #include "signals.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -127,16 +129,30 @@ TEST(Analyze, NothingBelow220HzGivesDownbeatZero) {
 }
 
 TEST(Analyze, LongSignalsAreAnalysedOverTheirLoudestStretch) {
-  // 420 s at 128 BPM, loud only from 60 s to 360 s.
-  std::vector<float> x = testsignals::kickHat(128, 420, SR);
-  for (std::size_t i = 0; i < x.size(); ++i)
-    if (i < 60 * 22050 || i >= 360 * 22050) x[i] *= 0.05f;
-  EXPECT_EQ(loudestStretch(x), 60u * 22050);
-  const Analysis a = run(x, SR);
-  ASSERT_TRUE(a.ok()) << a.error;
-  EXPECT_NEAR(a.result->bpm, 128, 0.05);
-  EXPECT_GE(a.result->beatOffset, 60);
-  EXPECT_LT(a.result->beatOffset, 60 + 60 / 128.0 + 0.05);
+  // 335 s at 128 BPM, loud only from 30 s to 330 s. At another rate than the working one the
+  // stretch is found block by block without converting the whole signal at once.
+  for (double rate : {SR, 48000.0}) {
+    std::vector<float> x = testsignals::kickHat(128, 335, rate);
+    for (std::size_t i = 0; i < x.size(); ++i)
+      if (i < 30 * rate || i >= 330 * rate) x[i] *= 0.05f;
+    std::vector<float> storage;
+    const WorkingSignal w = workingSignal(x, rate, storage);
+    EXPECT_EQ(w.start, 30u * 22050) << rate;
+    EXPECT_EQ(w.x.size(), MAX_SAMPLES) << rate;
+    if (rate != SR) {
+      // The same samples as converting everything and cutting afterwards.
+      std::vector<float> whole;
+      resample(x, rate, SR, whole);
+      EXPECT_EQ(w.length, whole.size());
+      EXPECT_EQ(loudestStretch(whole), w.start);
+      EXPECT_TRUE(std::equal(w.x.begin(), w.x.end(), whole.begin() + w.start));
+    }
+    const Analysis a = run(x, rate);
+    ASSERT_TRUE(a.ok()) << a.error;
+    EXPECT_NEAR(a.result->bpm, 128, 0.05) << rate;
+    EXPECT_GE(a.result->beatOffset, 30) << rate;
+    EXPECT_LT(a.result->beatOffset, 30 + 60 / 128.0 + 0.05) << rate;
+  }
 }
 
 TEST(LoudestStretch, WholeSecondsAndTheEarlierOfEqualWindows) {
