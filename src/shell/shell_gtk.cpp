@@ -33,7 +33,7 @@ using GObjectPtr = std::unique_ptr<T, GObjectUnref<T>>;
 struct GFreeString {
   void operator()(char* text) const { g_free(text); }
 };
-using GString_ = std::unique_ptr<char, GFreeString>;
+using OwnedCString = std::unique_ptr<char, GFreeString>;
 
 struct Shell {
   assets::AssetTable page;
@@ -48,8 +48,8 @@ void answer_request(WebKitURISchemeRequest* request, gpointer data) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   // Another host under the same scheme is another origin; it gets nothing.
   const bool own_origin = decide_navigation(shell.page_url, uri) == Verdict::stay;
-  assets::Reply reply = assets::serve(own_origin ? shell.page : assets::AssetTable{},
-                                      webkit_uri_scheme_request_get_path(request));
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  assets::Reply reply = assets::serve(own_origin ? shell.page : assets::AssetTable{}, path != nullptr ? path : "");
 
   auto* body = new std::string(std::move(reply.body));
   GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
@@ -146,9 +146,11 @@ GdkRGBA to_gdk(Rgba colour) {
 
 void paint_background(GtkWidget* window, Rgba colour) {
   GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
-  GString_ rule(g_strdup_printf("window { background-color: rgba(%d, %d, %d, %f); }", colour.red, colour.green,
-                                colour.blue, colour.alpha / 255.0));
-  gtk_css_provider_load_from_data(css.get(), rule.get(), -1, nullptr);
+  // gdk_rgba_to_string writes decimals with a point whatever the locale; CSS wants nothing else.
+  const GdkRGBA rgba = to_gdk(colour);
+  OwnedCString value(gdk_rgba_to_string(&rgba));
+  const std::string rule = std::string("window { background-color: ") + value.get() + "; }";
+  gtk_css_provider_load_from_data(css.get(), rule.c_str(), -1, nullptr);
   gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css.get()),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
@@ -173,7 +175,7 @@ GtkWidget* make_window(const WindowConfig& config) {
 // --- The web view -------------------------------------------------------------------------------
 
 std::string profile_folder(const char* base, std::string_view package_name) {
-  GString_ path(g_build_filename(base, std::string(package_name).c_str(), nullptr));
+  OwnedCString path(g_build_filename(base, std::string(package_name).c_str(), nullptr));
   return path.get();
 }
 
