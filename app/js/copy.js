@@ -35,10 +35,17 @@ export function copyValue(text, el, mark) {
   }, FEEDBACK_MS);
 }
 
+// Writes a copyable value in place: `holder` copies `cv`, `el` shows `text`. The text is left alone
+// while copy feedback shows there; the feedback ends with a full redraw that brings it up to date.
+// Untouched nodes cost no style or layout work, which matters on every keystroke.
+export function showValue(el, text, cv, holder = el) {
+  if (holder.dataset.cv !== cv) holder.dataset.cv = cv;
+  if (!el.classList.contains('copied') && el.textContent !== text) el.textContent = text;
+}
+
 export function setMetric(id, text, cv) {
   const value = $(id);
-  value.textContent = text;
-  value.closest('.metric').dataset.cv = cv ?? text;
+  showValue(value, text, cv ?? text, value.closest('.metric'));
 }
 
 function copyOnClick(event) {

@@ -55,11 +55,16 @@ test('two clicks within 700 ms end showing the value, never "Copied" or an empty
   assert.equal(await page.textContent('#t-m1'), '500.00 ms');
   await page.clock.runFor(300);
   assert.equal(await page.textContent('#t-m1'), '500.00 ms');
-  // The feedback ends with a full redraw, so a tile copied at one tempo shows the tempo in force.
+  // A redraw while the feedback shows leaves it in place; its end shows the tempo then in force.
+  await page.click('#t-table tr:nth-child(9) td:nth-child(2)');
   await page.click('#t-m1');
-  await page.evaluate(() => { S.bpm = 60; });
+  await page.fill('#t-bpm', '60');
+  assert.equal(await page.textContent('#t-m1'), 'Copied');
+  assert.equal(await page.textContent('#t-table tr:nth-child(9) td:nth-child(2)'), 'Copied');
+  assert.equal(await page.$eval('#t-m1', (v) => v.closest('.metric').dataset.cv), '1000.00', 'the copy value is current at once');
   await page.clock.runFor(700);
   assert.equal(await page.textContent('#t-m1'), '1000.00 ms');
+  assert.equal(await page.textContent('#t-table tr:nth-child(9) td:nth-child(2)'), '1000.00 ms');
   assert.deepEqual(errors, []);
   await page.context().close();
 });

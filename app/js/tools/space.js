@@ -2,53 +2,50 @@
 import { S, persist } from '../state.js';
 import { $ } from '../dom.js';
 import { compact } from '../format.js';
-import { setMetric } from '../copy.js';
+import { setMetric, showValue } from '../copy.js';
 import { bindBpm, setVal } from '../controls.js';
 import { tap } from './tap.js';
 import { spaceView } from './space-math.js';
-// Unchanged markup is left in place: a field's commit redraws as the pointer goes down elsewhere, and
-// replacing the cell under the pointer would make the browser drop the click that copies it.
-import { replaceHtml } from './replace-html.js';
 
 const HEAD = '<tr><th>Space</th><th>Pre-delay</th><th>Decay</th><th>Total</th></tr>';
 
-const cell = (v, cls = 'copy') => `<td class="${cls}" data-cv="${v.cv}">${v.text}</td>`;
+// Names, sub-lines and labels are fixed; the lengths follow the tempo and are written in place
+// (see the Tempo tool's matrix for why).
+let reverbCells = null;
+let delayChips = null;
 
-function reverbHtml(reverbs) {
-  let html = HEAD;
-  reverbs.forEach((r, i) => {
-    html += `<tr${i % 2 ? ' class="stripe"' : ''}>`
-      + `<td><span class="notebar" style="background:var(--dusk)"></span>${r.name}<div class="rowsub">${r.sub}</div></td>`
-      + cell(r.pre) + cell(r.decay, 'copy decay') + cell(r.total) + '</tr>';
-  });
-  return html;
+function build(view) {
+  $('s-table').innerHTML = HEAD + view.reverbs.map((r, i) => `<tr${i % 2 ? ' class="stripe"' : ''}>`
+    + `<td><span class="notebar" style="background:var(--dusk)"></span>${r.name}<div class="rowsub">${r.sub}</div></td>`
+    + '<td class="copy"></td><td class="copy decay"></td><td class="copy"></td></tr>').join('');
+  reverbCells = [...$('s-table').rows].slice(1).map((tr) => [...tr.cells].slice(1));
+  $('s-delays').innerHTML = view.delays.map((d) => `<div class="chip"><div class="b">${d.label}</div><div class="a"></div></div>`).join('');
+  delayChips = [...$('s-delays').children];
 }
 
-function delayHtml(delays) {
-  return delays.map((d) => `<div class="chip" data-cv="${d.cv}"><div class="b">${d.label}</div><div class="a">${d.text}</div></div>`).join('');
-}
-
-function setResult(id, value) {
-  const tile = $(id);
-  tile.dataset.cv = value.cv;
-  tile.querySelector('.v').textContent = value.text;
-}
+const setResult = (id, value) => showValue($(id).querySelector('.v'), value.text, value.cv, $(id));
 
 export function renderSpace() {
   const view = spaceView(S.bpm, S.cBars, S.cPre);
+  if (!reverbCells) build(view);
   setVal('s-bpm', compact(S.bpm));
   $('s-slider').value = S.bpm;
   const [m1, m2, m3] = view.tiles;
   setMetric('s-m1', m1.text, m1.cv);
   setMetric('s-m2', m2.text, m2.cv);
   setMetric('s-m3', m3.text, m3.cv);
-  replaceHtml($('s-table'), reverbHtml(view.reverbs));
-  for (const b of $('s-bars').querySelectorAll('button')) b.classList.toggle('on', Number(b.dataset.b) === S.cBars);
-  for (const b of $('s-pre').querySelectorAll('button')) b.classList.toggle('on', Number(b.dataset.p) === S.cPre);
+  view.reverbs.forEach((r, i) => {
+    const [pre, decay, total] = reverbCells[i];
+    showValue(pre, r.pre.text, r.pre.cv);
+    showValue(decay, r.decay.text, r.decay.cv);
+    showValue(total, r.total.text, r.total.cv);
+  });
+  for (const b of $('s-bars').children) b.classList.toggle('on', Number(b.dataset.b) === S.cBars);
+  for (const b of $('s-pre').children) b.classList.toggle('on', Number(b.dataset.p) === S.cPre);
   setResult('s-cpre', view.custom.pre);
   setResult('s-cdec', view.custom.decay);
   setResult('s-ctot', view.custom.total);
-  replaceHtml($('s-delays'), delayHtml(view.delays));
+  view.delays.forEach((d, i) => showValue(delayChips[i].querySelector('.a'), d.text, d.cv, delayChips[i]));
 }
 
 // A click between the buttons of a segmented control does nothing.

@@ -2,27 +2,36 @@
 import { S } from '../state.js';
 import { $ } from '../dom.js';
 import { compact } from '../format.js';
-import { setMetric } from '../copy.js';
+import { setMetric, showValue } from '../copy.js';
 import { bindBpm, setVal } from '../controls.js';
 import { tap } from './tap.js';
 import { tempoRows, tempoTiles } from './tempo-math.js';
-// Unchanged markup is left in place: a field's commit redraws as the pointer goes down elsewhere, and
-// replacing the cell under the pointer would make the browser drop the click that copies it.
-import { replaceHtml } from './replace-html.js';
 
 const HEAD = '<tr><th>Note</th><th>Straight</th><th>Dotted</th><th>Triplet</th><th>Hz</th></tr>';
 
-const msCell = (v) => `<td class="copy" data-cv="${v}">${v} ms</td>`;
+// The matrix's rows, markers and note names never change; only its numbers follow the tempo, and
+// they are written into the cells in place. Rebuilding the table on every keystroke cost a full
+// style and layout pass of it, and replaced the cell under a pointer that had just gone down on it.
+let valueCells = null;
 
-function matrixHtml(bpm) {
-  let html = HEAD;
-  for (const row of tempoRows(bpm)) {
-    html += `<tr class="${row.classes.join(' ')}">`
-      + `<td><span class="notebar" style="background:${row.marker}"></span>${row.note}</td>`
-      + msCell(row.straight) + msCell(row.dotted) + msCell(row.triplet)
-      + `<td class="copy hz" data-cv="${row.hz}">${row.hz}</td></tr>`;
-  }
-  return html;
+function buildMatrix(rows) {
+  const table = $('t-table');
+  table.innerHTML = HEAD + rows.map((row) => `<tr class="${row.classes.join(' ')}">`
+    + `<td><span class="notebar" style="background:${row.marker}"></span>${row.note}</td>`
+    + '<td class="copy"></td><td class="copy"></td><td class="copy"></td><td class="copy hz"></td></tr>').join('');
+  valueCells = [...table.rows].slice(1).map((tr) => [...tr.cells].slice(1));
+}
+
+function renderMatrix() {
+  const rows = tempoRows(S.bpm);
+  if (!valueCells) buildMatrix(rows);
+  rows.forEach((row, i) => {
+    const [straight, dotted, triplet, hz] = valueCells[i];
+    showValue(straight, `${row.straight} ms`, row.straight);
+    showValue(dotted, `${row.dotted} ms`, row.dotted);
+    showValue(triplet, `${row.triplet} ms`, row.triplet);
+    showValue(hz, row.hz, row.hz);
+  });
 }
 
 export function renderTempo() {
@@ -32,7 +41,7 @@ export function renderTempo() {
   setMetric('t-m1', m1.text, m1.cv);
   setMetric('t-m2', m2.text, m2.cv);
   setMetric('t-m3', m3.text, m3.cv);
-  replaceHtml($('t-table'), matrixHtml(S.bpm));
+  renderMatrix();
 }
 
 export function bindTempo() {
