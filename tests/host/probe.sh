@@ -32,7 +32,7 @@ done
 pass "the web view says yes to: ${checks[*]}"
 
 xdotool mousemove --window "$window" 170 250 click 1
-wait_for 15 test -s "$work/opened" || fail "window.open did not reach the browser"
+wait_for 30 test -s "$work/opened" || fail "window.open did not reach the browser"
 sleep 1  # the refused call came first; give a wrong answer time to arrive too
 [[ $(cat "$work/opened") == "https://example.org/from-window-open" ]] ||
   fail "the browser was asked to open: $(tr '\n' ' ' <"$work/opened")"

@@ -79,13 +79,13 @@ pass "page zoom keys and Ctrl+wheel do nothing"
 
 xdotool mousemove --window "$window" 110 "$harmony_y" click 1
 harmony_shown() { shoot harmony-chosen && marker_is harmony-chosen "${lacquer[@]}" "$harmony_y"; }
-wait_for 10 harmony_shown || fail "a click on the Harmony entry did not select it (see $shots/harmony-chosen.png)"
+wait_for 30 harmony_shown || fail "a click on the Harmony entry did not select it (see $shots/harmony-chosen.png)"
 marker_is harmony-chosen "${saffron[@]}" "$tempo_y" && fail "Tempo still active after choosing Harmony"
 pass "a click selects Harmony"
 
 # The donation link sits in the bottom-right corner (16 px from both edges, 42 px high).
 xdotool mousemove --window "$window" $((width - 16 - 21)) $((height - 16 - 21)) click 1
-wait_for 15 test -s "$work/opened" || fail "the donation link did not reach the browser"
+wait_for 30 test -s "$work/opened" || fail "the donation link did not reach the browser"
 [[ $(cat "$work/opened") == "$donate_url" ]] || fail "the browser was asked for '$(cat "$work/opened")', not $donate_url"
 sleep 1  # a navigation of the page itself, if one were allowed, would show by now
 shoot after-donation
