@@ -109,7 +109,7 @@ function barsHtml(f0) {
 function setTile(i, n, f0, digits) {
   const hz = n * f0;
   const text = digits === 2 ? f2(hz) : f1(hz);
-  $(`h-m${i}l`).textContent = `${n === 1 ? 'f₀' : `${n}×`} · ${harmonicInfo(n, f0, S.a4).note}`;
+  setText($(`h-m${i}l`), `${n === 1 ? 'f₀' : `${n}×`} · ${harmonicInfo(n, f0, S.a4).note}`);
   setMetric(`h-m${i}`, `${text} Hz`, text);
 }
 
