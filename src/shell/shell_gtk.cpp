@@ -52,8 +52,8 @@ void answer_request(WebKitURISchemeRequest* request, gpointer data) {
   assets::Reply reply = assets::serve(own_origin ? shell.page : assets::AssetTable{}, path != nullptr ? path : "");
 
   auto* body = new std::string(std::move(reply.body));
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                             [](gpointer text) { delete static_cast<std::string*>(text); }, body);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer text) { delete static_cast<std::string*>(text); }, body);
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
   GObjectPtr<WebKitURISchemeResponse> response(
       webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes))));
@@ -240,11 +240,13 @@ std::optional<RunError> run(const AppConfig& config, assets::AssetTable page, as
 
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
   g_signal_connect(view, "create", G_CALLBACK(on_create), &shell);
-  if (g_getenv("ORLENNA_TRACE_LOAD") != nullptr) g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+  if (g_getenv("ORLENNA_TRACE_LOAD") != nullptr)
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   g_signal_connect(shell.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   // A terminal's Ctrl+C or a session's SIGTERM closes the window as its close button would.
   std::vector<guint> signal_sources;
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) signal_sources.push_back(g_unix_signal_add(signal, close_on_signal, &shell));
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    signal_sources.push_back(g_unix_signal_add(signal, close_on_signal, &shell));
 
   const std::string start = shell.page_url + std::string(window_config.start_path);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), start.c_str());

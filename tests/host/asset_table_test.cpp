@@ -1,10 +1,11 @@
 // Serving from an asset table: lookup, Brotli decoding, Content-Type, and what is not there.
+#include "assets/asset_table.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
-#include "assets/asset_table.hpp"
 #include "assets/mime_type.hpp"
 #include "embed/pack.hpp"
 

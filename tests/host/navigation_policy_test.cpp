@@ -1,9 +1,9 @@
 // The page stays on its origin; only web addresses leave it, and only for the user's browser.
+#include "shell/navigation_policy.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
-
-#include "shell/navigation_policy.hpp"
 
 namespace orlenna::shell {
 namespace {
@@ -23,9 +23,9 @@ TEST(NavigationPolicy, ThePageStaysOnItsOwnOrigin) {
       {"orlenna://other/index.html", Verdict::refuse},
       {"orlenna://app.evil/index.html", Verdict::refuse},
       {"orlenna://app:8080/index.html", Verdict::refuse},
-      {"orlenna://evil@app/index.html", Verdict::stay},   // credentials do not change the host
+      {"orlenna://evil@app/index.html", Verdict::stay},  // credentials do not change the host
       {"orlenna://app@evil/index.html", Verdict::refuse},
-      {"file:///home/user/song.wav", Verdict::refuse},    // a file dropped outside the drop zone
+      {"file:///home/user/song.wav", Verdict::refuse},  // a file dropped outside the drop zone
       {"https://example.com/", Verdict::refuse},
       {"about:blank", Verdict::refuse},
       {"javascript:alert(1)", Verdict::refuse},
