@@ -4,28 +4,61 @@
 //   node bench/render_all.mjs [keystrokes=2000] [tool=tempo]
 //
 // Runs the dev page (the page's own module instances) in headless Chromium. Timer resolution in a
-// page that is not cross-origin isolated is 0.1 ms, so the figures are quoted to that precision.
+// page that is not cross-origin isolated is 0.1 ms, so wall-clock figures are quoted to that precision.
+// On a shared, loaded machine wall-clock tails measure the scheduler more than the page, so the
+// renderer processes' CPU time per keystroke (from /proc, Linux only) is reported beside them.
+import { readFileSync, readdirSync } from 'node:fs';
 import { startServer, launchBrowser, openPage } from '../tests/e2e/harness.mjs';
 
 const [count = '2000', tool = 'tempo'] = process.argv.slice(2);
+const n = Number(count);
+
+// CPU time (user + system) of every renderer process, in ms; null where /proc is missing.
+function rendererCpuMs() {
+  try {
+    const ticksPerMs = 100 / 1000; // USER_HZ is 100 on Linux
+    let ticks = 0;
+    for (const pid of readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+      try {
+        if (!readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer')) continue;
+        const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+        ticks += Number(fields[11]) + Number(fields[12]);
+      } catch {
+        // the process ended meanwhile
+      }
+    }
+    return ticks / ticksPerMs;
+  } catch {
+    return null;
+  }
+}
+
 const server = await startServer();
 const browser = await launchBrowser();
 try {
   const { page, errors } = await openPage(browser, { url: server.url, path: '/dev.html', stored: JSON.stringify({ tab: tool }) });
   await page.waitForTimeout(300);
-  const result = await page.evaluate(async ({ n, tool }) => {
+  await page.evaluate((tool) => {
     const field = document.getElementById(tool === 'space' ? 's-bpm' : 't-bpm');
     field.focus();
-    const keystroke = (i) => {
+    window.keystroke = (i) => {
       field.value = String(60 + (i % 300) + (i % 7) / 4);
       field.dispatchEvent(new Event('input', { bubbles: true }));
     };
-    for (let i = 0; i < 200; i++) keystroke(i); // warm up the JIT
+    window.keystrokes = (count) => {
+      for (let i = 0; i < count; i++) {
+        window.keystroke(i);
+        void document.body.offsetHeight;
+      }
+    };
+    window.keystrokes(300); // warm up the JIT
+  }, tool);
+  const timed = await page.evaluate((n) => {
     const handler = [];
     const withLayout = [];
     for (let i = 0; i < n; i++) {
       const t0 = performance.now();
-      keystroke(i);
+      window.keystroke(i);
       const t1 = performance.now();
       void document.body.offsetHeight; // style and layout, as before the next paint
       const t2 = performance.now();
@@ -35,15 +68,21 @@ try {
     const stats = (xs) => {
       const s = [...xs].sort((a, b) => a - b);
       const at = (q) => s[Math.min(s.length - 1, Math.floor(q * s.length))];
-      return { median: at(0.5), p99: at(0.99), max: s.at(-1) };
+      return { median: at(0.5), p99: at(0.99) };
     };
-    return { handler: stats(handler), withLayout: stats(withLayout), bpm: window.S.bpm };
-  }, { n: Number(count), tool });
+    return { handler: stats(handler), withLayout: stats(withLayout) };
+  }, n);
+  const cpu0 = rendererCpuMs();
+  await page.evaluate((n) => window.keystrokes(n), n);
+  const cpu1 = rendererCpuMs();
+
   const ms = (v) => `${v.toFixed(1)} ms`;
-  console.log(`keystrokes: ${count} on the ${tool} tool (page errors: ${errors.length})`);
-  for (const [name, s] of Object.entries({ 'input handler + renderAll': result.handler, 'the same + style and layout': result.withLayout })) {
-    console.log(`${name.padEnd(30)} median ${ms(s.median)}  p99 ${ms(s.p99)}  max ${ms(s.max)}`);
+  const load = readFileSync('/proc/loadavg', 'utf8').split(' ')[0];
+  console.log(`${n} keystrokes on the ${tool} tool, load average ${load}, page errors: ${errors.length}`);
+  for (const [name, s] of Object.entries({ 'input handler + renderAll': timed.handler, 'the same + style and layout': timed.withLayout })) {
+    console.log(`  ${name.padEnd(30)} median ${ms(s.median)}  p99 ${ms(s.p99)}`);
   }
+  if (cpu0 !== null) console.log(`  renderer CPU per keystroke (with layout): ${((cpu1 - cpu0) / n).toFixed(2)} ms`);
 } finally {
   await browser.close();
   await server.close();
