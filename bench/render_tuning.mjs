@@ -9,8 +9,8 @@
 //               tuning table is rebuilt
 //   + layout    the same, with 53-TET showing and a forced style and layout after each call,
 //               so the cost the browser pays for the rebuilt markup is counted too
-// Also each tool's own render in the "a4 moving" case, and every step of renderAll when nothing
-// changed, to show where the time of a full redraw goes.
+// Also every step of renderAll on its own, unchanged and with a4 moving, to show where the time
+// of a full redraw goes. The machine's load shows in every figure: compare them within one run.
 import { startServer, launchBrowser, openPage } from '../tests/e2e/harness.mjs';
 
 const rounds = Number(process.argv[2] ?? 100);
@@ -68,6 +68,7 @@ try {
       ['/app/js/tools/harmony.js', 'renderHarmony'], ['/app/js/controls.js', 'paintRanges'],
     ];
     for (const [path, name] of steps) out[`  ${name}, unchanged`] = measure((await import(path))[name]);
+    for (const [path, name] of steps) out[`  ${name}, a4 moving`] = measure((await import(path))[name], moveA4);
     S.a4 = 440;
     renderAll();
     return out;
