@@ -112,9 +112,8 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer da
 
 // Lets a measurement see when the page's load event has fired, against the wall clock.
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
-  if (event == WEBKIT_LOAD_FINISHED) {
-    std::fprintf(stderr, "orlenna-calculator: load finished at %lld us\n", static_cast<long long>(g_get_real_time()));
-  }
+  static constexpr const char* names[] = {"started", "redirected", "committed", "finished"};
+  std::fprintf(stderr, "orlenna-calculator: load %s at %lld us\n", names[event], static_cast<long long>(g_get_real_time()));
 }
 
 // --- The window ---------------------------------------------------------------------------------
