@@ -1,6 +1,7 @@
 // The decision's small rules: rounding within the resolution, confidence, rival, alternatives.
 #include "alternatives.h"
 #include "confidence.h"
+#include "loop_snap.h"
 #include "round_tempo.h"
 #include "search_ladder.h"
 
@@ -40,6 +41,28 @@ TEST(RoundTempo, KeepsTheMeasuredTempoWhenTheRoundedGridCollapses) {
   ScoredTempo measured = fullScore(odf, FPS, 120.03);
   measured.raw *= 2;  // pretend the measured grid were far stronger than any neighbour
   EXPECT_EQ(roundTempo(odf, FPS, measured).bpm, 120.03);
+}
+
+TEST(LoopSnap, FilesUnderEightSecondsAreFreeOfTheLevelTest) {
+  // Impulses at 120 BPM, and a leader at 75 BPM: 120 is on none of its levels.
+  const std::vector<float> odf = impulses(689, 120);
+  ScoredTempo leader = fullScore(odf, FPS, 75);
+  leader.score = fullScore(odf, FPS, 120).score;  // 120 then easily reaches 0.7 of it
+  EXPECT_FALSE(snapToLoop(odf, FPS, 8, leader));  // 16 beats in 8 s = 120 BPM, but unrelated
+  const std::optional<LoopFit> free = snapToLoop(odf, FPS, 7.99, leader);
+  ASSERT_TRUE(free);
+  EXPECT_EQ(free->beats, 16);
+  EXPECT_DOUBLE_EQ(free->tempo.bpm, 60.0 * 16 / 7.99);
+}
+
+TEST(LoopSnap, OnlyFilesUpToNinetySeconds) {
+  const std::vector<float> odf = impulses(2584, 120);
+  const ScoredTempo leader = fullScore(odf, FPS, 120.01);
+  for (double duration : {0.0, -30.0, 90.01, 300.0}) EXPECT_FALSE(snapToLoop(odf, FPS, duration, leader)) << duration;
+  const std::optional<LoopFit> fit = snapToLoop(odf, FPS, 30, leader);  // 60 beats in 30 s
+  ASSERT_TRUE(fit);
+  EXPECT_EQ(fit->beats, 60);
+  EXPECT_EQ(fit->tempo.bpm, 120);
 }
 
 TEST(Confidence, SharpnessAndLead) {
