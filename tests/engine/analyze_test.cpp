@@ -219,6 +219,37 @@ TEST(Analyze, RefusesInputsItCannotMeasure) {
   EXPECT_NEAR(a.result->bpm, 120, 0.05);
 }
 
+TEST(Analyze, OddSignalsGiveAWellFormedAnswerOrTheNoRhythmMessage) {
+  const double rate = 44100;
+  const std::size_t n = 10 * 44100;
+  auto make = [&](const std::function<float(std::size_t)>& sample) {
+    std::vector<float> x(n);
+    for (std::size_t i = 0; i < n; ++i) x[i] = sample(i);
+    return x;
+  };
+  testsignals::Noise noise;
+  struct Case { const char* name; std::vector<float> x; bool rhythm; };
+  const Case cases[] = {
+      {"one click", make([&](std::size_t i) { return i == n / 2 ? 1.0f : 0.0f; }), true},
+      {"steady noise", make([&](std::size_t) { return noise.next(); }), true},
+      {"steady tone", make([&](std::size_t i) { return static_cast<float>(portable::sin(2 * 3.141592653589793 * 440 * i / rate)); }), true},
+      {"direct current", make([](std::size_t) { return 0.3f; }), false},
+      {"alternating at Nyquist", make([](std::size_t i) { return i & 1 ? 1.0f : -1.0f; }), false},
+      {"a click on the last sample", make([&](std::size_t i) { return i == n - 1 ? 1.0f : 0.0f; }), false},
+      {"tiny values", make([](std::size_t i) { return i % 1000 == 0 ? 1e-38f : 0.0f; }), false},
+  };
+  for (const Case& c : cases) {
+    const Analysis a = run(c.x, rate);
+    EXPECT_EQ(a.ok(), c.rhythm) << c.name << ": " << a.error;
+    if (a.ok()) {
+      expectWellFormed(*a.result);
+      EXPECT_TRUE(std::isfinite(a.result->beatOffset)) << c.name;
+    } else {
+      EXPECT_EQ(a.error, NO_RHYTHM) << c.name;
+    }
+  }
+}
+
 TEST(Analyze, DurationOnlyDecidesTheLoopFit) {
   const std::vector<float> x = testsignals::kickHat(127.9, 15, 44100);
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
