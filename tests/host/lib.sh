@@ -87,8 +87,8 @@ start_program() {
     [[ -n $window ]] && shoot first-frame
   }
   wait_for 60 first_frame || fail "no window came up"
-  near 242 235 219 "$(pixel first-frame 600 400)" 14 ||
-    fail "the first frame is $(pixel first-frame 600 400), not the page's background (see $shots/first-frame.png)"
+  near 242 235 219 "$(pixel first-frame 246 12)" 14 ||
+    fail "the first frame is $(pixel first-frame 246 12), not the page's background (see $shots/first-frame.png)"
   loaded_or_gone() { grep -q "load finished" "$work/host.err" || ! kill -0 "$host_pid" 2>/dev/null; }
   wait_for 60 loaded_or_gone || fail "the page never finished loading"
   kill -0 "$host_pid" 2>/dev/null || fail "the program ended before its page loaded"

@@ -54,7 +54,8 @@ tempo_y=$(((tempo_top + tempo_bottom) / 2))
 entry_pitch=$((tempo_bottom - tempo_top + 1 + 16 + 2 + 6))
 harmony_y=$((tempo_y + 6 * entry_pitch))
 
-near 242 235 219 "$(pixel first 700 420)" 14 || fail "the page's background is $(pixel first 700 420), not about #f2ebdb"
+# Just right of the sidebar, above the section's header: bare page background.
+near 242 235 219 "$(pixel first 246 12)" 14 || fail "the page's background is $(pixel first 246 12), not about #f2ebdb"
 near 238 233 220 "$(pixel first 120 640)" 6 || fail "the sidebar is $(pixel first 120 640), not its own colour"
 marker_is first "${saffron[@]}" "$harmony_y" && fail "Harmony is active before it was chosen"
 pass "the page is shown: background, sidebar, Tempo active (entries every ${entry_pitch} px)"
