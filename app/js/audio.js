@@ -55,8 +55,9 @@ export function voice(ctx, { freq, wave, t0, dur, peak, decayRate }) {
   return () => gain.disconnect();
 }
 
-// Sounds never fail loudly: the page works the same without them.
-function guarded(play) {
+// Sounds never fail loudly: the page works the same without them. Players start through it too,
+// so a page with no audio at all answers their buttons and simply stays stopped.
+export function guarded(play) {
   try {
     return play();
   } catch (err) {

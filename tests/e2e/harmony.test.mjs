@@ -197,7 +197,7 @@ test('chord chips copy their ASCII name on a right click and scale chips on a le
 });
 
 test('without any audio the wheel and the loop still work and playback stays stopped', async () => {
-  const { page } = await openPage(env.browser, {
+  const { page, errors } = await openPage(env.browser, {
     url: env.url, stored: JSON.stringify({ tab: 'harmony' }), init: noAudio('throws'),
   });
   await page.click('#f-svg path[data-i="2"][data-min="0"]');
@@ -208,6 +208,8 @@ test('without any audio the wheel and the loop still work and playback stays sto
   assert.equal(await page.textContent('#f-play'), '▶ Play');
   assert.deepEqual(await page.evaluate(() => [window.S.pPlaying, window.S.pStep]), [false, null]);
   assert.ok((await audioLog(page)).warnings.every((w) => w.startsWith('audio:')));
-  assert.equal((await audioLog(page)).warnings.length, 2); // the tonic chord and the added chord
+  // the tonic chord, the added chord and the refused start; nothing escapes as a page error
+  assert.equal((await audioLog(page)).warnings.length, 3);
+  assert.deepEqual(errors, []);
   await page.context().close();
 });

@@ -3,7 +3,7 @@
 import { S, persist } from '../state.js';
 import { noteHz } from '../music.js';
 import { stat } from '../stats.js';
-import { audio, playTriad } from '../audio.js';
+import { audio, guarded, playTriad } from '../audio.js';
 import { selection, degreeRootPC } from './harmony-keys.js';
 import { chordPeriodMs, nextStep, presetDegrees } from './harmony-loop.js';
 import { renderHarmony } from './harmony-view.js';
@@ -51,7 +51,7 @@ export function startProg() {
 
 export function togglePlay() {
   if (S.pPlaying) stopProg();
-  else startProg();
+  else guarded(startProg);
   renderHarmony();
 }
 

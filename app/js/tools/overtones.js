@@ -6,7 +6,7 @@ import { NAMES } from '../music.js';
 import { f1, f2 } from '../format.js';
 import { setMetric } from '../copy.js';
 import { stat } from '../stats.js';
-import { audio, playSine, playPartials } from '../audio.js';
+import { audio, guarded, playSine, playPartials } from '../audio.js';
 import { HARMONICS, SWEEP_TICK_MS, fundamentalHz, harmonicInfo, harmonicColumn, partialsFor } from './overtone-math.js';
 import { replaceHtml, setText, setAttr } from './replace-html.js';
 
@@ -49,13 +49,7 @@ function toggleSweep() {
   if (S.hSweeping) {
     stopSweep();
   } else {
-    try {
-      startSweep();
-    } catch (e) {
-      // No audio at all: the click has no further effect, and the page goes on.
-      console.warn('audio:', e);
-      return;
-    }
+    guarded(startSweep);
   }
   renderOvertones();
 }

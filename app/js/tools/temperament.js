@@ -6,7 +6,7 @@ import { compact } from '../format.js';
 import { setMetric } from '../copy.js';
 import { bindLiveNumber, setVal } from '../controls.js';
 import { stat } from '../stats.js';
-import { audio, playSine } from '../audio.js';
+import { audio, guarded, playSine } from '../audio.js';
 import { tetRows, tetTiles, stepDivisions, stepHz, TET_TICK_MS } from './tet-math.js';
 import { setText, setAttr, setStyle } from './replace-html.js';
 
@@ -53,18 +53,9 @@ export function restartTetIfPlaying() {
 
 function setDivisions(n) {
   S.tetN = n;
-  tryStart(restartTetIfPlaying);
+  guarded(restartTetIfPlaying);
   persist();
   renderTemperament();
-}
-
-// A page with no audio at all must still answer its controls; the warning is the only trace.
-function tryStart(start) {
-  try {
-    start();
-  } catch (e) {
-    console.warn('audio:', e);
-  }
 }
 
 export function bindTemperament() {
@@ -81,7 +72,7 @@ export function bindTemperament() {
   });
   $('et-play').addEventListener('click', () => {
     if (S.tetPlaying) stopTet();
-    else tryStart(startTet);
+    else guarded(startTet);
     renderTemperament();
   });
   // Cells that copy only copy; the rest of a data row auditions that step.
