@@ -216,7 +216,9 @@ function install(opts) {
     // Real decoding, done by an offline context at this context's rate.
     decodeAudioData(data, ok, fail) {
       const p = new OfflineAudioContext(1, 1, this.sampleRate).decodeAudioData(data);
-      p.then(ok, fail);
+      // Chain only for callers that passed callbacks: a bare chain would leave an unhandled copy of
+      // every refusal behind, which the page would report as an error of its own.
+      if (ok || fail) p.then(ok, fail);
       return p;
     }
   }

@@ -180,9 +180,7 @@ test('every failure is told in the drop zone and leaves the previous result on s
   await settled(page);
   assert.deepEqual(await zone(page), { ...result, title: 'Could not analyse crash.wav', note: 'Analysis failed', error: true });
   assert.equal(await page.evaluate(() => document.getElementById('t-detect').classList.contains('hasresult')), true);
-  // The audio stand-in's decodeAudioData also chains the callbacks it was not given, which leaves
-  // an unhandled copy of the decoder's rejection; the page itself handles its own.
-  assert.deepEqual(errors.filter((e) => e.message !== decoderSays), []);
+  assert.deepEqual(errors, []);
   await page.context().close();
 });
 
