@@ -62,7 +62,10 @@ void on_data_received(GtkWidget*, GdkDragContext* drag, gint, gint, GtkSelection
 // Runs before the web view takes the drop, so the files are offered before the page hears of it.
 gboolean on_drop(GtkWidget*, GdkDragContext* drag, gint, gint, guint, gpointer watch_data) {
   auto& watch = *static_cast<DropWatch*>(watch_data);
-  if (!from_elsewhere(drag)) return FALSE;
+  if (!from_elsewhere(drag)) {
+    watch.files->offer({});  // nor may the page's own drop reach a file dropped before it
+    return FALSE;
+  }
   if (watch.drag == drag && !watch.pending.empty()) {
     watch.files->offer(std::move(watch.pending));
     watch.pending.clear();

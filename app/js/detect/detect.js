@@ -74,6 +74,18 @@ export async function detectFromFile(file) {
   }
 }
 
+// The desktop program's web view gives a page no File for a drop from another program, only the
+// file's address as text; the program lends the latest drop's files instead, each readable once.
+async function fileLentByHost() {
+  const listing = await fetch('/dropped/');
+  if (!listing.ok) return null;
+  const [first] = await listing.json();
+  if (!first) return null;
+  const reply = await fetch(`/dropped/${encodeURIComponent(first.token)}`);
+  if (!reply.ok) return null;
+  return new File([await reply.blob()], first.name);
+}
+
 function bindDropZone(zone, chooser) {
   const hover = (event) => {
     event.preventDefault();
@@ -91,6 +103,9 @@ function bindDropZone(zone, chooser) {
     zone.classList.remove('over');
     const file = event.dataTransfer && event.dataTransfer.files[0];
     if (file) detectFromFile(file);
+    else if (event.dataTransfer && event.dataTransfer.types.includes('text/uri-list')) {
+      fileLentByHost().then((lent) => lent && detectFromFile(lent), () => {});
+    }
   });
   zone.addEventListener('click', () => chooser.click());
   // The press travels on: Space on the zone also counts a tap of tap tempo.

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# A sound file dragged in from another program onto the Tempo tool's drop zone is analysed, and
+# "Use this BPM" then sets the tempo the program saves; a file dropped beside the zone changes nothing.
+# usage: drop.sh PROGRAM DRAG_SOURCE
+# Screenshots are left in ./drop-shots for a person to look at.
+set -euo pipefail
+
+program=$(realpath "$1")
+drag_source=$(realpath "$2")
+shots=$PWD/drop-shots
+source "$(dirname "$0")/lib.sh"
+
+# Places on the Tempo tool at the default 1200x800 window, which sits at the screen's top left.
+zone=(716 345)         # the middle of the drop zone
+use_button=(1091 499)  # "Use this BPM", once a result is shown
+beside=(700 60)        # the section's title, beside every panel
+use_colour=(120 102 153)
+detect_panel=912x320+260+250
+
+# Click tracks at a known tempo: a 20 ms blip every beat.
+click_track() {  # FILE BPM SECONDS
+  local period beats
+  period=$(awk -v bpm="$2" 'BEGIN { printf "%.6f", 60 / bpm - 0.02 }')
+  beats=$(awk -v bpm="$2" -v s="$3" 'BEGIN { printf "%d", s * bpm / 60 - 1 }')
+  sox -n -r 44100 -c 2 -b 16 "$1" synth 0.02 sine 1500 fade 0 0.02 0.015 pad 0 "$period" repeat "$beats"
+}
+
+# Drags FILE from a stand-in file manager at the screen's right edge and lets go at X Y.
+drag_file_to() {
+  local file=$1 x source_window="" drag_pid
+  "$drag_source" "$file" &
+  drag_pid=$!
+  source_up() { source_window=$(xdotool search --onlyvisible --name '^drag source$' | head -1) && [[ -n $source_window ]]; }
+  wait_for 30 source_up || fail "the drag source never showed"
+  xdotool windowmove "$source_window" 1280 100
+  sleep 0.5
+  xdotool mousemove 1330 150 mousedown 1
+  sleep 0.3
+  for x in 1320 1300 1250 1150 1000 850 "$2"; do xdotool mousemove "$x" "$3"; sleep 0.2; done
+  sleep 1  # the web view asks the source for the data before it takes the drop
+  xdotool mouseup 1
+  sleep 0.5
+  kill "$drag_pid"
+  wait "$drag_pid" 2>/dev/null || true
+}
+
+# The tempo the page saved in its local storage (WebKit keeps values as UTF-16; the state is ASCII JSON).
+saved_bpm() {
+  local hex store=$XDG_DATA_HOME/orlenna-calculator/localstorage/orlenna_app_0.localstorage
+  [[ -f $store ]] || return 1
+  hex=$(sqlite3 -readonly "$store" "select hex(value) from ItemTable where key = 'orlenna'" 2>/dev/null) || return 1
+  printf '%b' "$(sed 's/\(..\)00/\\x\1/g' <<<"$hex")" | sed -n 's/.*"bpm":\([0-9.]*\).*/\1/p'
+}
+
+click_track "$work/click-100.wav" 100 30
+click_track "$work/click-150.wav" 150 30
+
+start_program
+drag_file_to "$work/click-100.wav" "${zone[@]}"
+result_shown() { shoot result && near "${use_colour[@]}" "$(pixel result "${use_button[@]}")" 10; }
+wait_for 60 result_shown || fail "no result after the drop on the zone (see $shots/result.png)"
+xdotool mousemove --window "$window" "${use_button[@]}" click 1
+xdotool mousemove --window "$window" "${beside[@]}"  # off the button, so that it shows unhovered
+sleep 1.5  # "Applied" shows on the button for 900 ms
+shoot before-beside
+pass "a file dropped on the drop zone is analysed"
+
+drag_file_to "$work/click-150.wav" "${beside[@]}"
+sleep 3  # a navigation or an analysis, were either started, would show by now
+shoot after-beside
+convert "$shots/before-beside.png" -crop "$detect_panel" +repage "$work/before.png"
+convert "$shots/after-beside.png" -crop "$detect_panel" +repage "$work/after.png"
+changed=$(compare -metric AE "$work/before.png" "$work/after.png" /dev/null 2>&1 || true)
+[[ $changed == 0 ]] || fail "a file dropped beside the zone changed $changed pixels of the panel (see $shots/after-beside.png)"
+pass "a file dropped beside the zone leaves the page as it was"
+
+stop_program
+# The web view's storage process may still be writing when the window has gone.
+bpm=""
+bpm_saved() { bpm=$(saved_bpm) && [[ -n $bpm ]]; }
+wait_for 20 bpm_saved || true
+[[ $bpm == 100 ]] || fail "the tempo saved after \"Use this BPM\" is '$bpm', not 100"
+pass "\"Use this BPM\" set the detected 100 BPM"
+echo "host drop: all checks passed"
