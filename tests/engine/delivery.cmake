@@ -46,3 +46,39 @@ if(TARGET orlenna-bpm)
   add_dependencies(cli_tests orlenna-bpm)
   gtest_discover_tests(cli_tests DISCOVERY_TIMEOUT 60)
 endif()
+
+# A bounded fuzzing run of analyze, built with clang's libFuzzer and sanitizers (the project
+# itself may be built with another compiler, so this is one clang invocation of its own).
+find_program(ORLENNA_FUZZ_CXX NAMES clang++-14 DOC "clang++ with libFuzzer")
+if(ORLENNA_FUZZ_CXX)
+  set(_fuzzer ${CMAKE_CURRENT_BINARY_DIR}/analyze_fuzzer)
+  set(_fuzz_sources ${ORLENNA_ENGINE_SOURCES} ${_delivery_dir}/../../engine/src/stream_resample.cpp
+    ${_delivery_dir}/fuzz_analyze.cpp)
+  list(REMOVE_DUPLICATES _fuzz_sources)
+  file(GLOB _fuzz_headers CONFIGURE_DEPENDS
+    ${_delivery_dir}/../../engine/src/*.h ${_delivery_dir}/../../engine/include/orlenna/*.h)
+  add_custom_command(
+    OUTPUT ${_fuzzer}
+    COMMAND ${ORLENNA_FUZZ_CXX} -std=c++20 -O2 -g -fno-exceptions -ffp-contract=off
+      -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
+      -I${_delivery_dir}/../../engine/include -I${_delivery_dir}/../../engine/src
+      ${_fuzz_sources} -o ${_fuzzer}
+    DEPENDS ${_fuzz_sources} ${_fuzz_headers}
+    COMMENT "Building the analyze fuzzer"
+    VERBATIM)
+  add_custom_target(fuzz_analyze ALL DEPENDS ${_fuzzer})
+
+  # The corpus grows in the build folder from run to run; a crash leaves its input there too.
+  set(_corpus ${CMAKE_CURRENT_BINARY_DIR}/fuzz_analyze_corpus)
+  file(MAKE_DIRECTORY ${_corpus})
+  add_test(NAME fuzz_analyze
+    COMMAND ${_fuzzer} -max_total_time=60 -timeout=60 -rss_limit_mb=4096 -max_len=16384
+      -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/fuzz_analyze_ -print_final_stats=1 ${_corpus})
+  set_tests_properties(fuzz_analyze PROPERTIES TIMEOUT 600)
+endif()
+
+# Native half of bench/wasm_speed.mjs (built here, beside the tests that share its signals).
+add_executable(wasm_speed_native ${_delivery_dir}/../../bench/wasm_speed_native.cpp)
+target_include_directories(wasm_speed_native PRIVATE ${_delivery_dir} ${_delivery_dir}/../../engine/src)
+target_compile_options(wasm_speed_native PRIVATE -ffp-contract=off)
+target_link_libraries(wasm_speed_native PRIVATE orlenna_engine nlohmann_json::nlohmann_json)
