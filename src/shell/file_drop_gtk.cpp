@@ -91,8 +91,7 @@ void reply(WebKitURISchemeRequest* request, int status, const char* reason, cons
   g_object_unref(response);
 }
 
-void reply_text(WebKitURISchemeRequest* request, int status, const char* reason, const char* type,
-                std::string text) {
+void reply_text(WebKitURISchemeRequest* request, int status, const char* reason, const char* type, std::string text) {
   auto* body = new std::string(std::move(text));
   GBytes* bytes = g_bytes_new_with_free_func(
       body->data(), body->size(), [](gpointer owned) { delete static_cast<std::string*>(owned); }, body);

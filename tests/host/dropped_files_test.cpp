@@ -67,11 +67,10 @@ TEST(DroppedFiles, RequestsUnderTheDroppedFolder) {
     DropRequestKind kind;
     const char* token;
   };
-  for (const Case& c : {Case{"/dropped/", DropRequestKind::listing, ""},
-                        Case{"/dropped/abc123", DropRequestKind::file, "abc123"},
-                        Case{"/dropped", DropRequestKind::not_ours, ""},
-                        Case{"/index.html", DropRequestKind::not_ours, ""},
-                        Case{"/x/dropped/abc", DropRequestKind::not_ours, ""}}) {
+  for (const Case& c :
+       {Case{"/dropped/", DropRequestKind::listing, ""}, Case{"/dropped/abc123", DropRequestKind::file, "abc123"},
+        Case{"/dropped", DropRequestKind::not_ours, ""}, Case{"/index.html", DropRequestKind::not_ours, ""},
+        Case{"/x/dropped/abc", DropRequestKind::not_ours, ""}}) {
     const auto asked = route_drop_request(c.path);
     EXPECT_EQ(asked.kind, c.kind) << c.path;
     EXPECT_EQ(asked.token, c.token) << c.path;
