@@ -72,20 +72,26 @@ void StreamResampler::emit(bool atEnd) {
 
   for (; next_ < available; ++next_) {
     const double pos = static_cast<double>(next_) * ratio_;
+    // pos is never negative, so truncation is floor: the same integers as the engine's
+    // floor and roundHalfUp, without a library call per sample.
+    const auto down = static_cast<long long>(pos);
     if (half_ == 0) {
-      const auto i0 = static_cast<long long>(std::floor(pos));
+      const long long i0 = down;
       if (!atEnd && i0 + 1 > last) break;
       const double f = pos - static_cast<double>(i0);
       const double a = i0 <= last ? at(i0) : 0.0;
       const double b = i0 + 1 <= last ? at(i0 + 1) : a;
       out_.push_back(static_cast<float>(a + (b - a) * f));
     } else {
-      const auto c = static_cast<long long>(roundHalfUp(pos));
+      const long long c = pos - static_cast<double>(down) >= 0.5 ? down + 1 : down;
       if (!atEnd && c + half_ > last) break;
       const long long from = std::max(0LL, c - half_);
       const long long to = std::min(last, c + half_);
       double sum = 0;
-      for (long long k = from; k <= to; ++k) sum += at(k);
+      if (to >= from) {
+        const float* window = &tail_[static_cast<std::size_t>(from) - base_];
+        for (long long k = 0; k <= to - from; ++k) sum += static_cast<double>(window[k]);
+      }
       out_.push_back(to >= from ? static_cast<float>(sum / static_cast<double>(to - from + 1)) : 0.0f);
     }
   }
