@@ -50,7 +50,7 @@ void on_data_received(GtkWidget*, GdkDragContext* drag, gint, gint, GtkSelection
   auto& watch = *static_cast<DropWatch*>(watch_data);
   if (!from_elsewhere(drag)) return;
   auto files = files_in(data);
-  if (files.empty()) return;  // one of the drag's other formats
+  if (files.empty()) return;                      // one of the drag's other formats
   if (watch.drag != drag) watch.dropped = false;  // a new drag: an earlier drop waits no longer
   watch.drag = drag;
   watch.pending = std::move(files);
