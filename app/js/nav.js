@@ -20,6 +20,8 @@ export function stopAllPlayers() {
 export function markActive() {
   for (const el of document.querySelectorAll('.tool')) el.classList.toggle('active', el.dataset.tool === S.tab);
   for (const el of document.querySelectorAll('section.tab')) el.classList.toggle('active', el.id === `tab-${S.tab}`);
+  // In the narrow layout the entries are a sideways-scrolling row: keep the active one in sight.
+  document.querySelector('.tool.active')?.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
 }
 
 export function switchTool(name) {

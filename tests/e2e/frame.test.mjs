@@ -70,3 +70,18 @@ test('the donation link opens a new browsing context with no way back to the pag
   assert.match(link.href, /^https:\/\//);
   await page.context().close();
 });
+
+test('in the narrow layout the active tool pill is scrolled into sight', async () => {
+  const { page } = await openPage(env.browser, { url: env.url, width: 390, height: 844, stored: '{"tab":"harmony"}' });
+  const inSight = () => page.$eval('.tool.active', (el) => {
+    const r = el.getBoundingClientRect();
+    return r.left >= 0 && r.right <= window.innerWidth;
+  });
+  assert.equal(await inSight(), true);
+  await page.$eval('.tools', (row) => { row.scrollLeft = 0; });
+  await page.click('.tool[data-tool="tempo"]');
+  await page.$eval('.tools', (row) => { row.scrollLeft = row.scrollWidth; });
+  await page.evaluate(() => document.querySelector('.tool[data-tool="tempo"]').click());
+  assert.equal(await inSight(), true);
+  await page.context().close();
+});
