@@ -50,6 +50,13 @@ if ((${#missing[@]})); then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The browser-test driver needs Node.js 20 or newer (Debian 12's own nodejs is 18).
+node_major=$(node -p 'process.versions.node.split(".")[0]')
+if ((node_major < 20)); then
+  echo "setup: Node.js $(node --version) is too old; the tests need Node.js 20 or newer on PATH" >&2
+  exit 1
+fi
+
 # JavaScript tooling pinned by package-lock.json; reinstall only when the lock changed.
 stamp=node_modules/.lock-stamp
 if [[ ! -f $stamp ]] || ! cmp -s package-lock.json "$stamp"; then
