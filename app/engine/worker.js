@@ -84,7 +84,7 @@
   function analyze(request) {
     const samples = asSamples(request.samples);
     const engine = instantiate();
-    engine.orlenna_begin(Number(request.sampleRate));
+    engine.orlenna_begin(Number(request.sampleRate), samples.length);
     for (let from = 0; from < samples.length; from += PIECE) {
       const piece = samples.subarray(from, Math.min(samples.length, from + PIECE));
       const address = engine.orlenna_staging(piece.length);

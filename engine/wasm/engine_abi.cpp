@@ -69,9 +69,14 @@ Reply* answer(const orlenna::Analysis& analysis) {
 
 }  // namespace
 
-// Starts a new signal at the given rate, discarding any earlier one.
-ORLENNA_EXPORT(orlenna_begin) void orlenna_begin(double sampleRate) {
+// Starts a new signal at the given rate, discarding any earlier one. `expectedCount`, the
+// number of samples the script is about to push, sizes the resampled signal once: grown
+// piece by piece instead, it is copied over and over as it doubles.
+ORLENNA_EXPORT(orlenna_begin) void orlenna_begin(double sampleRate, double expectedCount) {
   stream = std::make_unique<orlenna::StreamResampler>(sampleRate);
+  if (expectedCount > 0 && expectedCount < 4294967296.0) {
+    stream->reserve(static_cast<std::size_t>(expectedCount));
+  }
 }
 
 // The staging buffer for the next piece, with room for at least `count` samples.
