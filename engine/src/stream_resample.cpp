@@ -69,6 +69,8 @@ void StreamResampler::emit(bool atEnd) {
   const std::size_t available = wanted > 0 ? static_cast<std::size_t>(wanted) : 0;
   const long long last = static_cast<long long>(inCount_) - 1;
   const auto at = [&](long long k) { return static_cast<double>(tail_[k - base_]); };
+  const long long width = 2 * half_ + 1;
+  const auto widthCount = static_cast<double>(width);
 
   for (; next_ < available; ++next_) {
     const double pos = static_cast<double>(next_) * ratio_;
@@ -85,6 +87,14 @@ void StreamResampler::emit(bool atEnd) {
     } else {
       const long long c = pos - static_cast<double>(down) >= 0.5 ? down + 1 : down;
       if (!atEnd && c + half_ > last) break;
+      if (c >= half_ && c + half_ <= last) {
+        // Away from the signal's ends every window is full: a fixed count and no clamping.
+        const float* window = &tail_[static_cast<std::size_t>(c - half_) - base_];
+        double sum = 0;
+        for (long long k = 0; k < width; ++k) sum += static_cast<double>(window[k]);
+        out_.push_back(static_cast<float>(sum / widthCount));
+        continue;
+      }
       const long long from = std::max(0LL, c - half_);
       const long long to = std::min(last, c + half_);
       double sum = 0;
