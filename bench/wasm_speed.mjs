@@ -1,6 +1,7 @@
 // analyze on a 300 s, 44.1 kHz signal: engine.wasm in node (through the worker script, as
-// the page runs it) against the native build. Best of three each, in CPU seconds of the
-// process (node's include its compiler and garbage-collector threads).
+// the page runs it) against the native build. Best of three each (the wasm after one warm-up
+// run), in CPU seconds of the process (node's include its compiler and garbage-collector
+// threads).
 //   node bench/wasm_speed.mjs build/tests/engine/wasm_speed_native build/engine/wasm/engine.wasm
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -22,6 +23,11 @@ try {
   const signal = new Float32Array(bytes.buffer, bytes.byteOffset, bytes.byteLength / 4);
 
   const engine = loadEngine(wasmPath);
+  // One untimed run first: V8 starts the module on its baseline compiler and optimises the
+  // hot functions in the background while they run, and a call already under way stays on
+  // the baseline code. The native figure has no such start-up in it, and neither does a
+  // page's second analysis in the same worker.
+  engine.analyze({ samples: signal.slice(), sampleRate: native.sampleRate, duration: native.duration });
   let best = Infinity;
   let reply;
   for (let run = 0; run < 3; run++) {
