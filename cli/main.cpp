@@ -1,6 +1,9 @@
 // orlenna-bpm: the tempo detector on the command line.
 #include <CLI/CLI.hpp>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <string>
@@ -35,9 +38,23 @@ class Progress {
   std::size_t total_;
 };
 
+// Each file's signal and the engine's working buffers are tens of megabytes, freed when the
+// file is done and asked for again by the next. Keeping that memory in the heap instead of
+// handing it back lets the next file reuse pages already mapped rather than fault in fresh
+// ones. Buffers above the threshold (an hour-long signal) still go back at once, so the
+// peak memory of a long file does not change.
+void keepFreedBuffersForTheNextFile() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_TOP_PAD, 64 << 20);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  keepFreedBuffersForTheNextFile();
   CLI::App app{
       "Detects the tempo of audio files (WAV, AIFF, FLAC, OGG, MP3).\n\n"
       "Prints one line per file: tempo in BPM, confidence, downbeat (0-3: beats after the\n"
