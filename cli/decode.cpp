@@ -19,6 +19,16 @@ struct CloseFile {
 // The page's mix: per sample, the channels are summed in 32-bit floats, channel 0 first,
 // then divided by the channel count.
 void mixToMono(const float* interleaved, sf_count_t frames, int channels, float* mono) {
+  if (channels == 2) {
+    // The common case, with the channel loop unrolled; the same additions in the same order.
+    for (sf_count_t i = 0; i < frames; ++i) {
+      float sum = 0.0f;
+      sum += interleaved[2 * i];
+      sum += interleaved[2 * i + 1];
+      mono[i] = sum / 2.0f;
+    }
+    return;
+  }
   for (sf_count_t i = 0; i < frames; ++i) {
     const float* frame = interleaved + i * channels;
     float sum = 0.0f;
