@@ -24,18 +24,9 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 drops=() polls=()
 for ((run = 1; run <= runs; run++)); do
   start_program
-  "$drag_source" "$work/long.wav" &
-  drag_pid=$!
-  source_window=""
-  source_up() { source_window=$(xdotool search --onlyvisible --name '^drag source$' | head -1) && [[ -n $source_window ]]; }
-  wait_for 30 source_up || fail "the drag source never showed"
-  xdotool windowmove "$source_window" 1280 100
+  open_drag_source "$work/long.wav"
   sleep 2  # let the page settle before the drag
-  xdotool mousemove 1330 150 mousedown 1
-  sleep 0.3
-  for x in 1320 1300 1250 1150 1000 850 "${zone[0]}"; do xdotool mousemove "$x" "${zone[1]}"; sleep 0.2; done
-  sleep 1
-  xdotool mouseup 1
+  drag_to "${zone[@]}"
   dropped=$(now_ms)
   last_poll=0
   shown() {
@@ -45,8 +36,7 @@ for ((run = 1; run <= runs; run++)); do
   }
   wait_for 300 shown || fail "no result within 300 s"
   done_ms=$(now_ms)
-  kill "$drag_pid"
-  wait "$drag_pid" 2>/dev/null || true
+  close_drag_source
   stop_program
   drops+=($((done_ms - dropped)))
   polls+=("$last_poll")

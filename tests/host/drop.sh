@@ -27,21 +27,11 @@ click_track() {  # FILE BPM SECONDS
 
 # Drags FILE from a stand-in file manager at the screen's right edge and lets go at X Y.
 drag_file_to() {
-  local file=$1 x source_window="" drag_pid
-  "$drag_source" "$file" &
-  drag_pid=$!
-  source_up() { source_window=$(xdotool search --onlyvisible --name '^drag source$' | head -1) && [[ -n $source_window ]]; }
-  wait_for 30 source_up || fail "the drag source never showed"
-  xdotool windowmove "$source_window" 1280 100
+  open_drag_source "$1"
   sleep 0.5
-  xdotool mousemove 1330 150 mousedown 1
-  sleep 0.3
-  for x in 1320 1300 1250 1150 1000 850 "$2"; do xdotool mousemove "$x" "$3"; sleep 0.2; done
-  sleep 1  # the web view asks the source for the data before it takes the drop
-  xdotool mouseup 1
+  drag_to "$2" "$3"
   sleep 0.5
-  kill "$drag_pid"
-  wait "$drag_pid" 2>/dev/null || true
+  close_drag_source
 }
 
 # The tempo the page saved in its local storage (WebKit keeps values as UTF-16; the state is ASCII JSON).

@@ -20,22 +20,13 @@ answered_at() {  # SHOT X Y: the target there turned green or red
 start_program
 
 printf 'dropped bytes\n' >"$work/dropped.txt"
-"$drag_source" "$work/dropped.txt" &
-drag_pid=$!
-source_window=""
-source_up() { source_window=$(xdotool search --onlyvisible --name '^drag source$' | head -1) && [[ -n $source_window ]]; }
-wait_for 30 source_up || fail "the drag source never showed"
-xdotool windowmove "$source_window" 1280 100
+open_drag_source "$work/dropped.txt"
 sleep 0.5
-xdotool mousemove 1330 150 mousedown 1
-sleep 0.3
-for x in 1320 1300 1250 1150 1000 850 600 400 300 250; do xdotool mousemove "$x" 220; sleep 0.2; done
-sleep 1  # the web view asks the source for the data before it takes the drop
-xdotool mouseup 1
+drag_to 250 220
 wait_for 30 answered_at outside 250 200 || fail "the drop from another program never reached the page (see $shots/outside.png)"
 near "${green[@]}" "$(pixel outside 250 200)" 8 ||
   fail "the page could not read the dropped file once through its token (see $shots/outside.png)"
-kill "$drag_pid"
+close_drag_source
 pass "a file dropped from another program is read by the page once, through its token"
 
 # The page's own element, dragged onto the other target with a file address as its data.

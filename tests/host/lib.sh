@@ -104,3 +104,37 @@ stop_program() {
   ((status == 0)) || fail "the program exited with status $status when asked to close"
 }
 
+
+# --- dragging a file in from another program --------------------------------------------------------
+# `drag_source` (the test helper program) must be set. The source window stands at the screen's right
+# edge, outside the program's window, like a file manager beside it.
+
+source_up() { source_window=$(xdotool search --onlyvisible --name '^drag source$' | head -1) && [[ -n $source_window ]]; }
+
+# open_drag_source FILE: shows a window offering FILE for dragging.
+open_drag_source() {
+  "$drag_source" "$1" &
+  drag_pid=$!
+  source_window=""
+  wait_for 30 source_up || fail "the drag source never showed"
+  xdotool windowmove "$source_window" 1280 100
+}
+
+# drag_to X Y: picks the file up in the source window and lets go at X Y, moving in steps as a hand would.
+drag_to() {
+  local x
+  xdotool mousemove 1330 150 mousedown 1
+  sleep 0.3
+  for x in 1320 1300 1250 1150 1000 850; do xdotool mousemove "$x" "$2"; sleep 0.2; done
+  # On across the window in steps, and the last ones over the target itself: the web view must see the
+  # drag move over the target before the drop, or the drop goes nowhere.
+  for ((x = 650; x > $1 + 150; x -= 200)); do xdotool mousemove "$x" "$2"; sleep 0.2; done
+  for x in $(($1 + 50)) "$1"; do xdotool mousemove "$x" "$2"; sleep 0.2; done
+  sleep 1  # the web view asks the source for the data before it takes the drop
+  xdotool mouseup 1
+}
+
+close_drag_source() {
+  kill "$drag_pid"
+  wait "$drag_pid" 2>/dev/null || true
+}

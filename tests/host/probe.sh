@@ -42,20 +42,7 @@ pass "window.open: the web address went to the browser, the file address nowhere
 # A file dragged in from another program: the page gets the drop event where it takes drops, and a
 # drop anywhere else leaves the page in place.
 printf 'RIFF' >"$work/dropped.wav"
-"$drag_source" "$work/dropped.wav" &
-drag_pid=$!
-source_window=""
-source_up() { source_window=$(xdotool search --onlyvisible --name '^drag source$' | head -1) && [[ -n $source_window ]]; }
-wait_for 30 source_up || fail "the drag source never showed"
-xdotool windowmove "$source_window" 1280 100
-drag_to() {
-  local x
-  xdotool mousemove 1330 150 mousedown 1
-  sleep 0.3
-  for x in 1320 1300 1250 1150 1000 850 "$1"; do xdotool mousemove "$x" "$2"; sleep 0.2; done
-  sleep 1  # the web view asks the source for the data before it takes the drop
-  xdotool mouseup 1
-}
+open_drag_source "$work/dropped.wav"
 drag_to 700 400
 zone_took_it() { shoot dropped && near 0 192 0 "$(pixel dropped 700 400)" 8; }
 wait_for 30 zone_took_it || fail "the drop never reached the page (see $shots/dropped.png)"
@@ -64,7 +51,7 @@ sleep 2  # a navigation to the file, were it allowed, would have replaced the pa
 shoot dropped-outside
 near 0 192 0 "$(pixel dropped-outside 700 400)" 8 && near 0 192 0 "$(square 0 dropped-outside)" 8 ||
   fail "a file dropped outside the drop zone replaced the page (see $shots/dropped-outside.png)"
-kill "$drag_pid"
+close_drag_source
 pass "a dragged file reaches the page as a drop event; dropped elsewhere it leaves the page alone"
 
 stop_program
