@@ -66,6 +66,51 @@ inline void butterflies(double* __restrict reJ, double* __restrict imJ, double* 
   }
 }
 
+// Two passes at once, of block sizes s and 2s, over one block of 2s: the four quarters
+// a, b, c, d (each s/2 long) first go through the size-s butterflies (a with b, c with d,
+// twiddles tw1), then through the size-2s ones (a with c under tw2lo, b with d under tw2hi).
+// Each element sees exactly the operations of the two separate passes in the same order;
+// the data only makes one trip through the registers instead of two.
+inline void butterflyPair(double* __restrict reA, double* __restrict imA, double* __restrict reB,
+                          double* __restrict imB, double* __restrict reC, double* __restrict imC,
+                          double* __restrict reD, double* __restrict imD,
+                          const double* __restrict cos1, const double* __restrict sin1,
+                          const double* __restrict cos2lo, const double* __restrict sin2lo,
+                          const double* __restrict cos2hi, const double* __restrict sin2hi,
+                          int quarter) {
+  for (int k = 0; k < quarter; ++k) {
+    const double c1 = cos1[k], s1 = sin1[k];
+    double ar = reA[k], ai = imA[k], br = reB[k], bi = imB[k];
+    double cr = reC[k], ci = imC[k], dr = reD[k], di = imD[k];
+    double tre = br * c1 + bi * s1, tim = -br * s1 + bi * c1;
+    br = ar - tre;
+    bi = ai - tim;
+    ar += tre;
+    ai += tim;
+    tre = dr * c1 + di * s1;
+    tim = -dr * s1 + di * c1;
+    dr = cr - tre;
+    di = ci - tim;
+    cr += tre;
+    ci += tim;
+
+    const double c2 = cos2lo[k], s2 = sin2lo[k];
+    tre = cr * c2 + ci * s2;
+    tim = -cr * s2 + ci * c2;
+    reC[k] = ar - tre;
+    imC[k] = ai - tim;
+    reA[k] = ar + tre;
+    imA[k] = ai + tim;
+    const double c3 = cos2hi[k], s3 = sin2hi[k];
+    tre = dr * c3 + di * s3;
+    tim = -dr * s3 + di * c3;
+    reD[k] = br - tre;
+    imD[k] = bi - tim;
+    reB[k] = br + tre;
+    imB[k] = bi + tim;
+  }
+}
+
 }  // namespace
 
 void FFT::forward(double* re, double* im) const {
@@ -98,6 +143,18 @@ void FFT::forwardBitReversed(double* re, double* im) const {
     stageCos += 3;
     stageSin += 3;
     size = 8;
+  }
+  for (; 2 * size <= n; size *= 4) {
+    const int quarter = size / 2;
+    const double* cos2 = stageCos + quarter;  // the pass of size 2s follows the one of size s
+    const double* sin2 = stageSin + quarter;
+    for (int i = 0; i < n; i += 2 * size) {
+      butterflyPair(re + i, im + i, re + i + quarter, im + i + quarter, re + i + size,
+                    im + i + size, re + i + size + quarter, im + i + size + quarter, stageCos,
+                    stageSin, cos2, sin2, cos2 + quarter, sin2 + quarter, quarter);
+    }
+    stageCos += quarter + size;
+    stageSin += quarter + size;
   }
   for (; size <= n; size *= 2) {
     const int half = size / 2;
