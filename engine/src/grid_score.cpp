@@ -41,6 +41,61 @@ inline void addPoint(const float* env, Lane& lane, double period) {
   lane.t += period;
 }
 
+// Two phases in the lanes of one vector register. The lanes only ever meet in the same
+// operation, never in one another's sums, so each lane computes exactly what addPoint does.
+using Pair = double __attribute__((vector_size(16)));
+using IndexPair = int __attribute__((vector_size(8)));
+
+struct PairLanes {
+  Pair t, total{}, evenSum{}, oddSum{};
+};
+
+inline Pair pointValues(const float* env, Pair t) {
+  const IndexPair i = __builtin_convertvector(t, IndexPair);  // t >= 0: truncation is floor
+  const Pair f = t - __builtin_convertvector(i, Pair);
+  const Pair a = {env[i[0]], env[i[1]]};
+  const Pair b = {env[i[0] + 1], env[i[1] + 1]};
+  const Pair one = {1, 1};
+  return a * (one - f) + b * f;
+}
+
+// Walks four phases side by side, two grid points (an even and an odd one) per round, while
+// all of them have both points before `end`. The phases grow with the lane, and rounding
+// keeps that order through every addition of the period, so the last lane is always the
+// furthest along and the only one to check.
+inline void walkFour(const float* env, Lane* lane, double period, double end) {
+  if (!(lane[3].t + period < end)) return;
+  const Pair step = {period, period};
+  PairLanes lo{{lane[0].t, lane[1].t}}, hi{{lane[2].t, lane[3].t}};
+  long rounds = 0;
+  while (hi.t[1] + period < end) {
+    Pair v = pointValues(env, lo.t), w = pointValues(env, hi.t);
+    lo.total += v;
+    hi.total += w;
+    lo.evenSum += v;
+    hi.evenSum += w;
+    lo.t += step;
+    hi.t += step;
+    v = pointValues(env, lo.t);
+    w = pointValues(env, hi.t);
+    lo.total += v;
+    hi.total += w;
+    lo.oddSum += v;
+    hi.oddSum += w;
+    lo.t += step;
+    hi.t += step;
+    ++rounds;
+  }
+  for (int q = 0; q < 4; ++q) {
+    const PairLanes& from = q < 2 ? lo : hi;
+    lane[q].t = from.t[q & 1];
+    lane[q].total = from.total[q & 1];
+    lane[q].evenSum = from.evenSum[q & 1];
+    lane[q].oddSum = from.oddSum[q & 1];
+    lane[q].count = 2 * rounds;
+  }
+}
+
 }  // namespace
 
 GridMatch segScore(std::span<const float> odf, double from, double to, double period, int steps) {
@@ -48,7 +103,8 @@ GridMatch segScore(std::span<const float> odf, double from, double to, double pe
   const double end = to - 1;
   double best = -1, bestPhase = 0, bestAlt = 1;
   // Four phases walk side by side: each keeps its own sums in its own order, so the result is
-  // the same as one phase after the other, but the processor overlaps their additions.
+  // the same as one phase after the other, but the processor overlaps their additions (and,
+  // in walkFour, does two phases' arithmetic per instruction).
   constexpr int LANES = 4;
   for (int p0 = 0; p0 < steps; p0 += LANES) {
     const int lanes = std::min(LANES, steps - p0);
@@ -59,6 +115,7 @@ GridMatch segScore(std::span<const float> odf, double from, double to, double pe
       lane[q].t = from + ph[q];
     }
     if (lanes == LANES) {
+      walkFour(env, lane, period, end);
       while (lane[0].t < end && lane[1].t < end && lane[2].t < end && lane[3].t < end) {
         addPoint(env, lane[0], period);
         addPoint(env, lane[1], period);
