@@ -31,6 +31,24 @@ void bandValues(const std::vector<BandFilter>& filters, const double* magnitude,
   }
 }
 
+// The band values of one frame (samples beyond `available` read as 0). Out of line on
+// purpose: a web view's compiler swaps in optimised code for a function only when it is
+// next called, so the per-frame work must be a call of its own to stop running on the
+// baseline code after the first few frames of a long envelope.
+[[gnu::noinline]] void frameBands(const FFT& fft, const float* samples, std::size_t available,
+                                  const float* win, const std::vector<BandFilter>& filters,
+                                  int topBin, double* re, double* im, double* magnitude,
+                                  float* out) {
+  const uint32_t* order = fft.order().data();
+  // Stored straight into bit-reversed order, which spares the transform its permutation.
+  for (std::size_t i = 0; i < available; ++i) re[order[i]] = static_cast<double>(samples[i]) * win[i];
+  for (std::size_t i = available; i < static_cast<std::size_t>(FFT_N); ++i) re[order[i]] = 0;
+  std::fill(im, im + FFT_N, 0.0);
+  fft.forwardBitReversed(re, im);
+  for (int k = 1; k <= topBin; ++k) magnitude[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]);
+  bandValues(filters, magnitude, out);
+}
+
 }  // namespace
 
 std::size_t envelopeFrames(std::size_t length) {
@@ -58,18 +76,12 @@ OnsetEnvelope onsetEnvelope(std::span<const float> x, double sr) {
   env.fps = sr / HOP;
 
   std::vector<double> re(FFT_N), im(FFT_N), magnitude(topBin + 1);
-  const uint32_t* order = fft.order().data();
   std::vector<float> cur(nb), prev(nb);
   for (std::size_t fr = 0; fr < frames; ++fr) {
     const std::size_t first = fr * HOP;
     const std::size_t available = first < x.size() ? std::min<std::size_t>(FFT_N, x.size() - first) : 0;
-    // Stored straight into bit-reversed order, which spares the transform its permutation.
-    for (std::size_t i = 0; i < available; ++i) re[order[i]] = static_cast<double>(x[first + i]) * win[i];
-    for (std::size_t i = available; i < static_cast<std::size_t>(FFT_N); ++i) re[order[i]] = 0;
-    std::fill(im.begin(), im.end(), 0.0);
-    fft.forwardBitReversed(re.data(), im.data());
-    for (int k = 1; k <= topBin; ++k) magnitude[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]);
-    bandValues(filters, magnitude.data(), cur.data());
+    frameBands(fft, x.data() + std::min(first, x.size()), available, win.data(), filters, topBin,
+               re.data(), im.data(), magnitude.data(), cur.data());
 
     if (fr > 0) {
       double sum = 0, lowSum = 0;

@@ -61,6 +61,67 @@ void StreamResampler::finish() {
   tail_ = {};
 }
 
+namespace {
+
+// Averages of `width` input samples (the window of output i starts at input start(i)):
+// the same additions in the same order as the general loop, with the width fixed at compile
+// time where it is one of the common ones.
+template <int W>
+inline double windowSum(const float* window, long long width) {
+  double sum = 0;
+  if constexpr (W > 0) {
+    for (int k = 0; k < W; ++k) sum += static_cast<double>(window[k]);
+  } else {
+    for (long long k = 0; k < width; ++k) sum += static_cast<double>(window[k]);
+  }
+  return sum;
+}
+
+// Out of line and called on slices of a piece rather than on the whole of it, for the same
+// reason as the envelope's per-frame work: a web view's compiler swaps in optimised code
+// for a function only when it is next called.
+template <int W>
+[[gnu::noinline]] std::size_t averageWindows(const float* input, std::size_t inputBase, double ratio, long long half,
+                           long long last, std::size_t from, std::size_t to, float* out) {
+  const long long width = 2 * half + 1;
+  const auto widthCount = static_cast<double>(width);
+  std::size_t i = from;
+  for (; i < to; ++i) {
+    const double pos = static_cast<double>(i) * ratio;
+    const auto down = static_cast<long long>(pos);  // pos >= 0: truncation is floor
+    const long long c = pos - static_cast<double>(down) >= 0.5 ? down + 1 : down;
+    if (c < half || c + half > last) break;
+    const float* window = input + (static_cast<std::size_t>(c - half) - inputBase);
+    *out++ = static_cast<float>(windowSum<W>(window, width) / widthCount);
+  }
+  return i;
+}
+
+}  // namespace
+
+// Outputs from `from` on whose window lies wholly inside the input pushed so far: away from
+// the signal's ends every window is full, so there is no clamping and no waiting to decide.
+// Returns the first output it did not produce.
+std::size_t StreamResampler::fullWindows(std::size_t from, std::size_t to, long long last) {
+  const std::size_t done = out_.size();
+  out_.resize(done + (to - from));
+  float* out = out_.data() + done;
+  const float* input = tail_.data();
+  constexpr std::size_t SLICE = 8192;
+  std::size_t end = from;
+  for (std::size_t sliceEnd = from; end == sliceEnd && end < to;) {
+    sliceEnd = std::min(to, end + SLICE);
+    float* sliceOut = out + (end - from);
+    switch (half_) {
+      case 1: end = averageWindows<3>(input, base_, ratio_, half_, last, end, sliceEnd, sliceOut); break;
+      case 2: end = averageWindows<5>(input, base_, ratio_, half_, last, end, sliceEnd, sliceOut); break;
+      default: end = averageWindows<0>(input, base_, ratio_, half_, last, end, sliceEnd, sliceOut); break;
+    }
+  }
+  out_.resize(done + (end - from));
+  return end;
+}
+
 // Output i sits at input position i·ratio: downsampling averages the 2·half+1 input samples
 // around its nearest input sample, otherwise it interpolates between the two around it.
 // Until the end of the signal is known, an output waits for every input sample it reads.
@@ -69,10 +130,11 @@ void StreamResampler::emit(bool atEnd) {
   const std::size_t available = wanted > 0 ? static_cast<std::size_t>(wanted) : 0;
   const long long last = static_cast<long long>(inCount_) - 1;
   const auto at = [&](long long k) { return static_cast<double>(tail_[k - base_]); };
-  const long long width = 2 * half_ + 1;
-  const auto widthCount = static_cast<double>(width);
-
   for (; next_ < available; ++next_) {
+    if (half_ > 0) {
+      next_ = fullWindows(next_, available, last);
+      if (next_ == available) break;
+    }
     const double pos = static_cast<double>(next_) * ratio_;
     // pos is never negative, so truncation is floor: the same integers as the engine's
     // floor and roundHalfUp, without a library call per sample.
@@ -87,14 +149,6 @@ void StreamResampler::emit(bool atEnd) {
     } else {
       const long long c = pos - static_cast<double>(down) >= 0.5 ? down + 1 : down;
       if (!atEnd && c + half_ > last) break;
-      if (c >= half_ && c + half_ <= last) {
-        // Away from the signal's ends every window is full: a fixed count and no clamping.
-        const float* window = &tail_[static_cast<std::size_t>(c - half_) - base_];
-        double sum = 0;
-        for (long long k = 0; k < width; ++k) sum += static_cast<double>(window[k]);
-        out_.push_back(static_cast<float>(sum / widthCount));
-        continue;
-      }
       const long long from = std::max(0LL, c - half_);
       const long long to = std::min(last, c + half_);
       double sum = 0;

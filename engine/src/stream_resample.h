@@ -36,6 +36,7 @@ class StreamResampler {
   };
 
   void emit(bool atEnd);
+  std::size_t fullWindows(std::size_t from, std::size_t to, long long last);
 
   double inRate_;
   Mode mode_ = Mode::Resample;
