@@ -140,10 +140,50 @@ void FFT::forwardBitReversed(double* re, double* im) const {
       butterflies(r, m, r + 2, m + 2, &c40, &s40, 1);
       butterflies(r + 1, m + 1, r + 3, m + 3, &c41, &s41, 1);
     }
-    stageCos += 3;
-    stageSin += 3;
     size = 8;
   }
+  passesFrom(size, re, im);
+}
+
+void FFT::forwardRealBitReversed(double* re, double* im) const {
+  const double c0 = stageCos_[0], s0 = stageSin_[0];
+  if (n < 8 || c0 != 1 || s0 != 0 || stageCos_[1] != 1 || stageSin_[1] != 0) {
+    std::fill(im, im + n, 0.0);
+    forwardBitReversed(re, im);
+    return;
+  }
+  // The passes of block size 2 and 4 with every imaginary part known to be +0. They are the
+  // general butterflies with those zeros put in: under the twiddle 1 + 0i the turned element
+  // is x·1 + 0·0 = x + 0 and its imaginary part -x·0 + 0·1 = +0, which zeroFix and the
+  // constants below reproduce bit for bit (signs of zero included).
+  const double c41 = stageCos_[2], s41 = stageSin_[2];  // size 4, k = 1
+  const double zeroS = 0.0 * s41, zeroC = 0.0 * c41;
+  const auto zeroFix = [](double x) { return x + 0.0; };
+  for (int i = 0; i < n; i += 4) {
+    double* r = re + i;
+    double* m = im + i;
+    const double t1 = zeroFix(r[1]), t3 = zeroFix(r[3]);
+    const double a0 = r[0] + t1, a1 = r[0] - t1, a2 = r[2] + t3, a3 = r[2] - t3;
+    const double t2 = zeroFix(a2);
+    r[0] = a0 + t2;
+    m[0] = 0.0 + 0.0;
+    r[2] = a0 - t2;
+    m[2] = 0.0 - 0.0;
+    const double tre = a3 * c41 + zeroS;
+    const double tim = -a3 * s41 + zeroC;
+    r[3] = a1 - tre;
+    m[3] = 0.0 - tim;
+    r[1] = a1 + tre;
+    m[1] = 0.0 + tim;
+  }
+  passesFrom(8, re, im);
+}
+
+// The passes from block size `size` on, two at a time where two remain.
+void FFT::passesFrom(int size, double* re, double* im) const {
+  // Each pass of size s uses s/2 twiddles, so those of sizes 2 .. size/2 come first.
+  const double* stageCos = stageCos_.data() + (size / 2 - 1);
+  const double* stageSin = stageSin_.data() + (size / 2 - 1);
   for (; 2 * size <= n; size *= 4) {
     const int quarter = size / 2;
     const double* cos2 = stageCos + quarter;  // the pass of size 2s follows the one of size s

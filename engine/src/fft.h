@@ -24,6 +24,9 @@ class FFT {
   // forward for an input the caller already stored in bit-reversed order (element i at
   // revBits(i, levels), see `order`): it skips the permutation and is otherwise the same.
   void forwardBitReversed(double* re, double* im) const;
+  // forwardBitReversed for a real input: re holds it (in bit-reversed order), im is only
+  // written. The result is bit for bit that of forwardBitReversed with im all zero.
+  void forwardRealBitReversed(double* re, double* im) const;
   // order[i] = revBits(i, levels).
   const std::vector<uint32_t>& order() const { return order_; }
 
@@ -33,6 +36,8 @@ class FFT {
   std::vector<double> sinT;   // sin(2 pi i / n), i < n/2
 
  private:
+  void passesFrom(int size, double* re, double* im) const;
+
   std::vector<uint32_t> order_;
   std::vector<uint32_t> swaps_;       // pairs (i, j) with j = revBits(i) > i
   std::vector<double> stageCos_;      // each pass's twiddles laid out contiguously, so the

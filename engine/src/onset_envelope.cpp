@@ -43,8 +43,7 @@ void bandValues(const std::vector<BandFilter>& filters, const double* magnitude,
   // Stored straight into bit-reversed order, which spares the transform its permutation.
   for (std::size_t i = 0; i < available; ++i) re[order[i]] = static_cast<double>(samples[i]) * win[i];
   for (std::size_t i = available; i < static_cast<std::size_t>(FFT_N); ++i) re[order[i]] = 0;
-  std::fill(im, im + FFT_N, 0.0);
-  fft.forwardBitReversed(re, im);
+  fft.forwardRealBitReversed(re, im);
   for (int k = 1; k <= topBin; ++k) magnitude[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]);
   bandValues(filters, magnitude, out);
 }

@@ -63,6 +63,25 @@ TEST(Fft, BitReversedEntryGivesTheSameBits) {
   EXPECT_EQ(std::memcmp(im.data(), im2.data(), n * sizeof(double)), 0);
 }
 
+// The real-input entry leaves out work on imaginary parts known to be zero; it must still
+// give the general transform's bits, signs of zero included (silent stretches of a file give
+// frames of exact zeros of either sign).
+TEST(Fft, RealInputEntryGivesTheSameBits) {
+  for (int n : {8, 16, 1024}) {
+    const FFT fft(n);
+    std::vector<double> re(n), im(n, 0.0), re2(n), im2(n, 7.0);
+    for (int t = 0; t < n; ++t) {
+      const double x = t % 5 == 0 ? (t % 2 ? -0.0 : 0.0) : std::sin(0.01 * t * t) - 0.3;
+      re[fft.order()[t]] = x;
+      re2[fft.order()[t]] = x;
+    }
+    fft.forwardBitReversed(re.data(), im.data());
+    fft.forwardRealBitReversed(re2.data(), im2.data());
+    EXPECT_EQ(std::memcmp(re.data(), re2.data(), n * sizeof(double)), 0) << "n = " << n;
+    EXPECT_EQ(std::memcmp(im.data(), im2.data(), n * sizeof(double)), 0) << "n = " << n;
+  }
+}
+
 TEST(Fft, InverseUndoesForward) {
   for (int n : {2, 32, 1024, 65536}) {
     std::vector<double> re(n), im(n);
