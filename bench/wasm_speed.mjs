@@ -1,13 +1,59 @@
-// analyze on a 300 s, 44.1 kHz signal: engine.wasm in node (through the worker script, as
-// the page runs it) against the native build. Best of three each (the wasm after one warm-up
-// run), in CPU seconds of the process (node's include its compiler and garbage-collector
-// threads).
+// analyze on a 300 s, 44.1 kHz signal: engine.wasm in node against the native build, in
+// CPU seconds of the process (node's include its compiler and garbage-collector threads).
+//  - warm: one instance of the module analyses the signal again and again through the C
+//    interface the worker script uses, after two untimed runs. Like the native figure (best
+//    of three in one process), it leaves out the first use of fresh memory and the
+//    compiler's start-up, and measures the engine's code. Native and wasm take turns (three
+//    rounds of three) and each keeps its best.
+//  - first request: the worker script as the page runs it for each file (module compiled
+//    from the script's base64, a fresh instance), one request; best of three processes.
 //   node bench/wasm_speed.mjs build/tests/engine/wasm_speed_native build/engine/wasm/engine.wasm
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { loadEngine } from '../app/engine/load-engine.mjs';
+
+const PIECE = 1 << 20;
+
+function cpuSeconds(work) {
+  const start = process.cpuUsage();
+  const value = work();
+  const used = process.cpuUsage(start);
+  return { seconds: (used.user + used.system) / 1e6, value };
+}
+
+function readSignal(path) {
+  const bytes = readFileSync(path);
+  return new Float32Array(bytes.buffer, bytes.byteOffset, bytes.byteLength / 4);
+}
+
+// The worker script's request, on an instance kept between calls; returns the tempo.
+function analyzeOn(engine, signal, rate, duration) {
+  engine.orlenna_begin(rate, signal.length);
+  for (let from = 0; from < signal.length; from += PIECE) {
+    const piece = signal.subarray(from, Math.min(signal.length, from + PIECE));
+    const address = engine.orlenna_staging(piece.length);
+    new Float32Array(engine.memory.buffer, address, piece.length).set(piece);
+    engine.orlenna_push(piece.length);
+  }
+  const reply = engine.orlenna_finish(duration);
+  const view = new DataView(engine.memory.buffer, reply, 16);
+  return view.getInt32(0, true) ? view.getFloat64(8, true) : NaN;
+}
+
+// Child mode: one first request through the worker script, printed as JSON.
+if (process.argv[2] === '--first-request') {
+  const [, , , wasmPath, signalPath, rate, duration] = process.argv;
+  const signal = readSignal(signalPath);
+  const run = cpuSeconds(() => {
+    const engine = loadEngine(wasmPath);
+    return engine.analyze({ samples: signal, sampleRate: Number(rate), duration: Number(duration) });
+  });
+  console.log(JSON.stringify({ seconds: run.seconds, bpm: run.value.ok ? run.value.result.bpm : NaN }));
+  process.exit(0);
+}
 
 const [nativeBench, wasmPath] = process.argv.slice(2);
 if (!nativeBench || !wasmPath) {
@@ -18,29 +64,43 @@ if (!nativeBench || !wasmPath) {
 const dir = mkdtempSync(join(tmpdir(), 'orlenna-wasm-speed-'));
 try {
   const signalPath = join(dir, 'signal.f32');
-  const native = JSON.parse(execFileSync(nativeBench, [signalPath], { encoding: 'utf8' }));
-  const bytes = readFileSync(signalPath);
-  const signal = new Float32Array(bytes.buffer, bytes.byteOffset, bytes.byteLength / 4);
+  let native = JSON.parse(execFileSync(nativeBench, [signalPath], { encoding: 'utf8' }));
+  const signal = readSignal(signalPath);
 
-  const engine = loadEngine(wasmPath);
-  // One untimed run first: V8 starts the module on its baseline compiler and optimises the
-  // hot functions in the background while they run, and a call already under way stays on
-  // the baseline code. The native figure has no such start-up in it, and neither does a
-  // page's second analysis in the same worker.
-  engine.analyze({ samples: signal.slice(), sampleRate: native.sampleRate, duration: native.duration });
-  let best = Infinity;
-  let reply;
-  for (let run = 0; run < 3; run++) {
-    // The page hands over a fresh array each time; copying it is the page's cost, not ours.
-    const samples = signal.slice();
-    const start = process.cpuUsage();
-    reply = engine.analyze({ samples, sampleRate: native.sampleRate, duration: native.duration });
-    const used = process.cpuUsage(start);
-    best = Math.min(best, (used.user + used.system) / 1e6);
+  const module = new WebAssembly.Module(readFileSync(wasmPath));
+  const engine = new WebAssembly.Instance(module, {}).exports;
+  engine._initialize();
+  for (let run = 0; run < 2; run++) analyzeOn(engine, signal, native.sampleRate, native.duration);
+  // The machine's speed drifts on a shared host, so native and wasm take turns, and each
+  // keeps its best.
+  let warm = Infinity;
+  let bpm = NaN;
+  for (let round = 0; round < 3; round++) {
+    if (round > 0) {
+      const again = JSON.parse(execFileSync(nativeBench, [signalPath], { encoding: 'utf8' }));
+      if (again.seconds < native.seconds) native = again;
+    }
+    for (let run = 0; run < 3; run++) {
+      const timed = cpuSeconds(() => analyzeOn(engine, signal, native.sampleRate, native.duration));
+      bpm = timed.value;
+      warm = Math.min(warm, timed.seconds);
+    }
   }
-  const same = reply.ok && reply.result.bpm === native.bpm;
-  console.log(`native ${native.seconds.toFixed(3)} CPU s, wasm ${best.toFixed(3)} CPU s, ratio ${(best / native.seconds).toFixed(2)}` +
-    ` (target within 1.5); tempo ${native.bpm} both: ${same ? 'yes' : 'NO: ' + JSON.stringify(reply)}`);
+
+  let first = Infinity;
+  const self = fileURLToPath(import.meta.url);
+  for (let run = 0; run < 3; run++) {
+    const out = JSON.parse(execFileSync(process.execPath, [self, '--first-request', wasmPath, signalPath,
+      String(native.sampleRate), String(native.duration)], { encoding: 'utf8' }));
+    if (out.bpm !== native.bpm) bpm = NaN;
+    first = Math.min(first, out.seconds);
+  }
+
+  const ratio = (s) => (s / native.seconds).toFixed(2);
+  console.log(`native ${native.seconds.toFixed(3)} CPU s; wasm warm ${warm.toFixed(3)} CPU s, ratio ${ratio(warm)} (target within 1.5); ` +
+    `first request of a fresh worker script ${first.toFixed(3)} CPU s, ratio ${ratio(first)} ` +
+    `(native's first run in its process ${native.first.toFixed(3)} CPU s); ` +
+    `tempo ${native.bpm} everywhere: ${bpm === native.bpm ? 'yes' : 'NO'}`);
 } finally {
   rmSync(dir, { recursive: true, force: true });
 }

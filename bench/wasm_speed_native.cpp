@@ -29,14 +29,16 @@ int main(int argc, char** argv) {
   std::ofstream(argv[1], std::ios::binary)
       .write(reinterpret_cast<const char*>(x.data()), static_cast<std::streamsize>(x.size() * sizeof(float)));
 
-  double best = 1e9;
+  double best = 1e9, first = 0;
   orlenna::Analysis answer;
   for (int run = 0; run < 3; ++run) {
     const double start = cpuSeconds();
     answer = orlenna::analyze({x.data(), x.size(), rate, seconds});
-    best = std::min(best, cpuSeconds() - start);
+    const double used = cpuSeconds() - start;
+    if (run == 0) first = used;  // the process's first use of the heap's memory included
+    best = std::min(best, used);
   }
-  nlohmann::json out = {{"seconds", best}, {"sampleRate", rate}, {"duration", seconds}};
+  nlohmann::json out = {{"seconds", best}, {"first", first}, {"sampleRate", rate}, {"duration", seconds}};
   out["bpm"] = answer.ok() ? answer.result->bpm : 0.0;
   out["error"] = answer.error;
   std::printf("%s\n", out.dump().c_str());

@@ -115,7 +115,11 @@ GridMatch segScore(std::span<const float> odf, double from, double to, double pe
       lane[q].t = from + ph[q];
     }
     if (lanes == LANES) {
+#ifndef __wasm__
+      // WebAssembly has no vector form of these conversions: the compiler splits them into
+      // lanes again, and the shuffling costs more than the paired arithmetic saves there.
       walkFour(env, lane, period, end);
+#endif
       while (lane[0].t < end && lane[1].t < end && lane[2].t < end && lane[3].t < end) {
         addPoint(env, lane[0], period);
         addPoint(env, lane[1], period);

@@ -3,6 +3,7 @@
 
 #include "orlenna/analyze.h"
 
+#include <cstddef>
 #include <string>
 
 namespace orlenna {
@@ -17,6 +18,9 @@ inline constexpr const char* TOO_SHORT = "File is too short to detect a tempo";
 inline constexpr const char* NO_RHYTHM = "No rhythmic content found in this file";
 inline constexpr const char* BAD_RATE = "Unsupported sample rate";
 inline constexpr const char* BAD_SAMPLES = "The audio contains invalid samples";
+
+// True when no sample is a NaN or an infinity.
+bool allFinite(const float* samples, std::size_t count);
 
 // Empty when the input can be analysed, else the message of why not.
 std::string checkInput(const AnalysisInput& input);

@@ -34,13 +34,11 @@ void StreamResampler::push(const float* samples, std::size_t count) {
   if (mode_ == Mode::Refused || invalidSample_) return;
   // The engine refuses a signal with any NaN or infinity, also one that resampling would
   // skip over; note it here, because the resampled signal may no longer show it.
-  for (std::size_t i = 0; i < count; ++i) {
-    if (!std::isfinite(samples[i])) {
-      invalidSample_ = true;
-      out_ = {};
-      tail_ = {};
-      return;
-    }
+  if (!allFinite(samples, count)) {
+    invalidSample_ = true;
+    out_ = {};
+    tail_ = {};
+    return;
   }
   inCount_ += count;
   if (mode_ == Mode::PassThrough) {
