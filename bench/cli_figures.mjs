@@ -2,7 +2,8 @@
 //  1. CPU seconds per minute of audio on one core (-j 1) over a set of real-length files
 //     (WAV, and FLAC, MP3 and OGG made from them with sox when it is installed);
 //  2. peak memory (maximum resident set) on a 60-minute 44.1 kHz stereo WAV.
-// Both read from /usr/bin/time. The files are generated into a temporary folder.
+// Both read from /usr/bin/time; the CPU figures are the best of three runs. The files are
+// generated into a temporary folder.
 //   node bench/cli_figures.mjs build/orlenna-bpm [--skip-hour]
 import { execFileSync, spawnSync } from 'node:child_process';
 import { closeSync, mkdtempSync, openSync, rmSync, writeSync } from 'node:fs';
@@ -47,11 +48,21 @@ function writeBeat(path, { bpm, minutes, rate = 44100 }) {
   return minutes;
 }
 
-function measure(args) {
+function measureOnce(args) {
   const run = spawnSync('/usr/bin/time', ['-f', '%U %S %M', cli, ...args], { encoding: 'utf8' });
   if (run.status !== 0) throw new Error(`orlenna-bpm failed: ${run.stderr}`);
   const [user, system, maxKb] = run.stderr.trim().split('\n').pop().split(' ').map(Number);
   return { cpu: user + system, maxMb: maxKb / 1024, out: run.stdout };
+}
+
+// Best of `times` runs: on a shared machine a run only ever comes out slower than the work.
+function measure(args, times = 3) {
+  let best = null;
+  for (let i = 0; i < times; i++) {
+    const m = measureOnce(args);
+    if (!best || m.cpu < best.cpu) best = m;
+  }
+  return best;
 }
 
 const dir = mkdtempSync(join(tmpdir(), 'orlenna-cli-bench-'));
@@ -88,7 +99,7 @@ try {
   if (!flags.includes('--skip-hour')) {
     const hour = join(dir, 'hour.wav');
     writeBeat(hour, { bpm: 126, minutes: 60 });
-    const m = measure([hour]);
+    const m = measure([hour], 1);
     console.log(`60-minute 44.1 kHz stereo WAV: peak memory ${m.maxMb.toFixed(0)} MB, ${m.cpu.toFixed(2)} CPU s; ${m.out.trim()}`);
   }
 } finally {
