@@ -6,7 +6,8 @@
 //    compiler's start-up, and measures the engine's code. Native and wasm take turns (three
 //    rounds of three) and each keeps its best.
 //  - first request: the worker script as the page runs it for each file (module compiled
-//    from the script's base64, a fresh instance), one request; best of three processes.
+//    from the script's base64, a fresh instance), one request; best of three processes, in
+//    CPU seconds and on the clock (the optimising compiler runs on other threads).
 //   node bench/wasm_speed.mjs build/tests/engine/wasm_speed_native build/engine/wasm/engine.wasm
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -47,11 +48,13 @@ function analyzeOn(engine, signal, rate, duration) {
 if (process.argv[2] === '--first-request') {
   const [, , , wasmPath, signalPath, rate, duration] = process.argv;
   const signal = readSignal(signalPath);
+  const started = performance.now();
   const run = cpuSeconds(() => {
     const engine = loadEngine(wasmPath);
     return engine.analyze({ samples: signal, sampleRate: Number(rate), duration: Number(duration) });
   });
-  console.log(JSON.stringify({ seconds: run.seconds, bpm: run.value.ok ? run.value.result.bpm : NaN }));
+  const wall = (performance.now() - started) / 1000;
+  console.log(JSON.stringify({ seconds: run.seconds, wall, bpm: run.value.ok ? run.value.result.bpm : NaN }));
   process.exit(0);
 }
 
@@ -88,17 +91,20 @@ try {
   }
 
   let first = Infinity;
+  let firstWall = Infinity;
   const self = fileURLToPath(import.meta.url);
   for (let run = 0; run < 3; run++) {
     const out = JSON.parse(execFileSync(process.execPath, [self, '--first-request', wasmPath, signalPath,
       String(native.sampleRate), String(native.duration)], { encoding: 'utf8' }));
     if (out.bpm !== native.bpm) bpm = NaN;
     first = Math.min(first, out.seconds);
+    firstWall = Math.min(firstWall, out.wall);
   }
 
   const ratio = (s) => (s / native.seconds).toFixed(2);
   console.log(`native ${native.seconds.toFixed(3)} CPU s; wasm warm ${warm.toFixed(3)} CPU s, ratio ${ratio(warm)} (target within 1.5); ` +
-    `first request of a fresh worker script ${first.toFixed(3)} CPU s, ratio ${ratio(first)} ` +
+    `first request of a fresh worker script ${first.toFixed(3)} CPU s, ratio ${ratio(first)}, ` +
+    `${firstWall.toFixed(3)} s on the clock (node compiles on other threads meanwhile) ` +
     `(native's first run in its process ${native.first.toFixed(3)} CPU s); ` +
     `tempo ${native.bpm} everywhere: ${bpm === native.bpm ? 'yes' : 'NO'}`);
 } finally {
