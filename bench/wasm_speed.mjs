@@ -16,7 +16,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { loadEngine } from '../app/engine/load-engine.mjs';
 
-const PIECE = 1 << 20;
+const PIECE = 1 << 16;  // as the worker script
 
 function cpuSeconds(work) {
   const start = process.cpuUsage();

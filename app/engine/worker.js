@@ -9,9 +9,11 @@
   // Filled in with engine.wasm by the page's bundler.
   const ENGINE_WASM_BASE64 = '__ENGINE_WASM_BASE64__';
 
-  // Samples cross into the module's memory in pieces of this many (4 MiB), so the module
-  // never holds the whole signal at its original rate.
-  const PIECE = 1 << 20;
+  // Samples cross into the module's memory in pieces of this many (256 KiB), so the module
+  // never holds the whole signal at its original rate; small pieces also keep the memory a
+  // fresh instance has to touch for the first time (staging and the resampler's carry-over)
+  // small.
+  const PIECE = 1 << 16;
 
   // Offsets of the fields of the module's reply record (little-endian).
   const REPLY = {
