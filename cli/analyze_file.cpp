@@ -22,8 +22,11 @@ FileAnalysis analyzeFile(const std::string& path) {
     out.analysis.error = "File is too short to detect a tempo";
     return out;
   }
-  out.analysis = analyze({signal.samples.data(), signal.samples.size(), signal.sampleRate,
-                          signal.duration});
+  out.analysis = signal.stretch
+                     ? analyzeStretch({signal.samples.data(), signal.samples.size(), signal.start,
+                                       signal.length, signal.duration})
+                     : analyze({signal.samples.data(), signal.samples.size(), signal.sampleRate,
+                                signal.duration});
   return out;
 }
 

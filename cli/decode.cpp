@@ -2,9 +2,12 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <memory>
 
+#include "constants.h"
 #include "stream_resample.h"
+#include "stretch_keeper.h"
 
 namespace orlenna::cli {
 
@@ -53,7 +56,12 @@ DecodedSignal decodeFile(const std::string& path) {
   }
 
   StreamResampler resampler(info.samplerate);
-  if (info.frames > 0) resampler.reserve(static_cast<std::size_t>(info.frames));
+  StretchKeeper keeper;
+  if (info.frames > 0) {
+    // From the header, which may lie: the keeper caps what it sets aside.
+    const double expected = std::min(1e9, static_cast<double>(info.frames) * (SR / info.samplerate));
+    keeper.reserve(static_cast<std::size_t>(expected) + 1);
+  }
   std::vector<float> block(static_cast<std::size_t>(kBlockFrames) * info.channels);
   std::vector<float> mono(static_cast<std::size_t>(kBlockFrames));
   sf_count_t decoded = 0;
@@ -62,6 +70,7 @@ DecodedSignal decodeFile(const std::string& path) {
     if (got <= 0) break;
     mixToMono(block.data(), got, info.channels, mono.data());
     resampler.push(mono.data(), static_cast<std::size_t>(got));
+    resampler.drainTo(keeper);
     decoded += got;
   }
   // A decoder that stops on damaged data says so here; a file cut short simply ends.
@@ -70,9 +79,19 @@ DecodedSignal decodeFile(const std::string& path) {
     return out;
   }
   resampler.finish();
-  out.sampleRate = resampler.outputRate();
   out.duration = static_cast<double>(decoded) / info.samplerate;
-  out.samples = resampler.takeOutput();
+  if (resampler.refused() || resampler.sawInvalidSample()) {
+    // The engine words the refusal from the rate, or from the one invalid sample kept.
+    out.sampleRate = resampler.outputRate();
+    out.samples = resampler.takeOutput();
+    return out;
+  }
+  resampler.drainTo(keeper);
+  out.sampleRate = SR;
+  out.stretch = true;
+  out.start = keeper.start();
+  out.length = keeper.length();
+  out.samples = keeper.takeStretch();
   return out;
 }
 

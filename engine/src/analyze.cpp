@@ -32,13 +32,8 @@ Analysis failure(std::string message) {
 // 35 ms ahead of the beats.
 constexpr double LATENCY = (FFT_N / 2 + HOP) / SR;
 
-}  // namespace
-
-Analysis analyze(const AnalysisInput& input) {
-  if (std::string refusal = checkInput(input); !refusal.empty()) return failure(refusal);
-
-  std::vector<float> storage;
-  const WorkingSignal signal = workingSignal({input.samples, input.count}, input.sampleRate, storage);
+// Everything after the choice of the stretch.
+Analysis analyzeWorking(const WorkingSignal& signal, double duration) {
   if (signal.length < MIN_SAMPLES) return failure(TOO_SHORT);
   const std::size_t start = signal.start;
 
@@ -58,7 +53,7 @@ Analysis analyze(const AnalysisInput& input) {
   ScoredTempo best = finals.front();
   const double rival = rivalScore(finals, best);
 
-  const std::optional<LoopFit> loop = snapToLoop(odf, fps, input.duration, best);
+  const std::optional<LoopFit> loop = snapToLoop(odf, fps, duration, best);
   best = loop ? loop->tempo : roundTempo(odf, fps, best);
 
   AnalysisResult result;
@@ -72,6 +67,23 @@ Analysis analyze(const AnalysisInput& input) {
   Analysis out;
   out.result = std::move(result);
   return out;
+}
+
+}  // namespace
+
+Analysis analyze(const AnalysisInput& input) {
+  if (std::string refusal = checkInput(input); !refusal.empty()) return failure(refusal);
+  std::vector<float> storage;
+  return analyzeWorking(workingSignal({input.samples, input.count}, input.sampleRate, storage),
+                        input.duration);
+}
+
+Analysis analyzeStretch(const StretchInput& input) {
+  if (std::string refusal = checkInput({input.samples, input.count, SR, input.duration});
+      !refusal.empty()) {
+    return failure(refusal);
+  }
+  return analyzeWorking({{input.samples, input.count}, input.start, input.length}, input.duration);
 }
 
 }  // namespace orlenna

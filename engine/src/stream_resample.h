@@ -27,6 +27,18 @@ class StreamResampler {
   // resampling, or the original rate when the engine would use the signal as it is.
   std::vector<float> takeOutput() { return std::move(out_); }
   double outputRate() const;
+  // True once a NaN or an infinity was pushed: the output is then that one invalid sample.
+  bool sawInvalidSample() const { return invalidSample_; }
+  // True when the rate is one the engine refuses; nothing is kept.
+  bool refused() const { return mode_ == Mode::Refused; }
+
+  // Moves the samples produced so far to `sink` (anything with append(const float*, size_t)),
+  // so that a caller keeping only part of a long signal never holds all of it.
+  template <class Sink>
+  void drainTo(Sink& sink) {
+    sink.append(out_.data(), out_.size());
+    out_.clear();
+  }
 
  private:
   enum class Mode {

@@ -136,34 +136,44 @@ TEST_F(CliTest, TextLineNamesTheFileAndEveryFigure) {
 
 // Streaming decode, mix and resampling must not change a single bit of the answer.
 TEST_F(CliTest, JsonCarriesTheEngineAnswerForTheMixedSignalExactly) {
-  const int rate = 48000;
-  const std::vector<float> mono = kickHat(126, 25, rate);
-  const std::string file = writeAudio("exact.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, mono, rate);
-  std::vector<float> mix(mono.size());
-  for (std::size_t i = 0; i < mono.size(); ++i) mix[i] = (mono[i] + mono[i] * 0.8f) / 2.0f;
-  const orlenna::Analysis expected = orlenna::analyze({mix.data(), mix.size(), double(rate), 25.0});
-  ASSERT_TRUE(expected.ok()) << expected.error;
-  const orlenna::AnalysisResult& e = *expected.result;
+  struct Case {
+    const char* name;
+    int rate;
+    double seconds;
+    double quietUntil;  // seconds at a tenth of the level, so that a long file's loudest
+  };                    // stretch starts later and the beat offset must count the rest
+  // 25 s is analysed whole; 400 s is cut to its loudest 300 s while it is decoded.
+  for (const Case c : {Case{"exact.wav", 48000, 25, 0}, Case{"long.wav", 8000, 400, 80}}) {
+    std::vector<float> mono = kickHat(126, c.seconds, c.rate);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(c.quietUntil * c.rate); ++i) mono[i] *= 0.1f;
+    const std::string file = writeAudio(c.name, SF_FORMAT_WAV | SF_FORMAT_FLOAT, mono, c.rate);
+    std::vector<float> mix(mono.size());
+    for (std::size_t i = 0; i < mono.size(); ++i) mix[i] = (mono[i] + mono[i] * 0.8f) / 2.0f;
+    const orlenna::Analysis expected = orlenna::analyze({mix.data(), mix.size(), double(c.rate), c.seconds});
+    ASSERT_TRUE(expected.ok()) << c.name << ": " << expected.error;
+    const orlenna::AnalysisResult& e = *expected.result;
 
-  const CliRun r = run({"--json", file});
-  ASSERT_EQ(r.status, 0) << r.err;
-  const auto j = nlohmann::ordered_json::parse(r.out);
-  std::vector<std::string> keys;
-  for (const auto& item : j.items()) keys.push_back(item.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"file", "duration", "bpm", "beatOffset", "downbeat",
-                                            "confidence", "snapped", "alternatives"}));
-  EXPECT_EQ(j["file"], file);
-  EXPECT_EQ(j["duration"].get<double>(), 25.0);
-  EXPECT_EQ(j["bpm"].get<double>(), e.bpm);
-  EXPECT_EQ(j["beatOffset"].get<double>(), e.beatOffset);
-  EXPECT_EQ(j["downbeat"].get<int>(), e.downbeat);
-  EXPECT_EQ(j["confidence"].get<double>(), e.confidence);
-  EXPECT_EQ(j["alternatives"].get<std::vector<double>>(), e.alternatives);
-  if (e.snapped) {
-    EXPECT_EQ(j["snapped"]["beats"], e.snapped->beats);
-    EXPECT_EQ(j["snapped"]["bars"], e.snapped->bars);
-  } else {
-    EXPECT_TRUE(j["snapped"].is_null());
+    const CliRun r = run({"--json", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto j = nlohmann::ordered_json::parse(r.out);
+    std::vector<std::string> keys;
+    for (const auto& item : j.items()) keys.push_back(item.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"file", "duration", "bpm", "beatOffset", "downbeat",
+                                              "confidence", "snapped", "alternatives"}));
+    EXPECT_EQ(j["file"], file);
+    EXPECT_EQ(j["duration"].get<double>(), c.seconds) << c.name;
+    EXPECT_EQ(j["bpm"].get<double>(), e.bpm) << c.name;
+    EXPECT_EQ(j["beatOffset"].get<double>(), e.beatOffset) << c.name;
+    EXPECT_EQ(j["downbeat"].get<int>(), e.downbeat) << c.name;
+    EXPECT_EQ(j["confidence"].get<double>(), e.confidence) << c.name;
+    EXPECT_EQ(j["alternatives"].get<std::vector<double>>(), e.alternatives) << c.name;
+    if (e.snapped) {
+      EXPECT_EQ(j["snapped"]["beats"], e.snapped->beats) << c.name;
+      EXPECT_EQ(j["snapped"]["bars"], e.snapped->bars) << c.name;
+    } else {
+      EXPECT_TRUE(j["snapped"].is_null()) << c.name;
+    }
+    fs::remove(file);
   }
 }
 

@@ -3,7 +3,8 @@
 set(_delivery_dir ${CMAKE_CURRENT_LIST_DIR})
 
 add_executable(delivery_tests
-  ${_delivery_dir}/wasm_stream_resample_test.cpp)
+  ${_delivery_dir}/wasm_stream_resample_test.cpp
+  ${_delivery_dir}/stretch_keeper_test.cpp)
 target_include_directories(delivery_tests PRIVATE ${_delivery_dir})
 target_compile_options(delivery_tests PRIVATE -ffp-contract=off)
 target_link_libraries(delivery_tests PRIVATE orlenna_stream orlenna_engine GTest::gtest GTest::gtest_main)

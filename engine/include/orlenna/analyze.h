@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,5 +39,18 @@ struct Analysis {
 };
 
 Analysis analyze(const AnalysisInput& input);
+
+// A signal already at the working rate (22050 Hz) and already cut by the caller to the
+// stretch analyze would pick (StretchKeeper does this while the signal streams in, so a long
+// file is never held whole): the answer is analyze's for the whole signal.
+struct StretchInput {
+  const float* samples = nullptr;  // the stretch, mono, at 22050 Hz
+  std::size_t count = 0;
+  std::size_t start = 0;           // its first sample's index in the whole signal
+  std::uint64_t length = 0;        // the whole signal's length in samples
+  double duration = 0;             // seconds, as the decoder reported it
+};
+
+Analysis analyzeStretch(const StretchInput& input);
 
 }  // namespace orlenna
