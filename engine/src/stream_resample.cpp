@@ -61,9 +61,8 @@ void StreamResampler::finish() {
 
 namespace {
 
-// Averages of `width` input samples (the window of output i starts at input start(i)):
-// the same additions in the same order as the general loop, with the width fixed at compile
-// time where it is one of the common ones.
+// The sum of one window of `width` input samples: the same additions in the same order as
+// the general loop, with the width fixed at compile time where it is one of the common ones.
 template <int W>
 inline double windowSum(const float* window, long long width) {
   double sum = 0;
@@ -79,8 +78,9 @@ inline double windowSum(const float* window, long long width) {
 // reason as the envelope's per-frame work: a web view's compiler swaps in optimised code
 // for a function only when it is next called.
 template <int W>
-[[gnu::noinline]] std::size_t averageWindows(const float* input, std::size_t inputBase, double ratio, long long half,
-                           long long last, std::size_t from, std::size_t to, float* out) {
+[[gnu::noinline]] std::size_t averageWindows(const float* input, std::size_t inputBase,
+                                             double ratio, long long half, long long last,
+                                             std::size_t from, std::size_t to, float* out) {
   const long long width = 2 * half + 1;
   const auto widthCount = static_cast<double>(width);
   std::size_t i = from;
