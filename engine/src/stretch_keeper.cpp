@@ -82,7 +82,8 @@ std::size_t StretchKeeper::start() const {
 std::vector<float> StretchKeeper::takeStretch() {
   const std::size_t first = start();
   const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(total_ - first, MAX_SAMPLES));
-  if (bestCopied_ && first == bestFirst_ * ENERGY_BLOCK && first < recentStart_) return std::move(best_);
+  // A copied window is one recent_ has already let go of.
+  if (bestCopied_) return std::move(best_);
   std::vector<float> out = std::move(recent_);
   out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(first - recentStart_));
   out.resize(count);
