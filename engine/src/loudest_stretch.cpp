@@ -11,21 +11,28 @@ double blockEnergy(std::span<const float> block) {
   return e;
 }
 
-std::size_t loudestWindow(const std::vector<double>& energies) {
-  constexpr std::size_t WINDOW = MAX_ANALYSIS;
-  if (energies.size() <= WINDOW) return 0;
-  double total = 0;
-  for (std::size_t b = 0; b < WINDOW; ++b) total += energies[b];
-  double bestTotal = total;
-  std::size_t bestFirst = 0;
-  for (std::size_t first = 1; first + WINDOW <= energies.size(); ++first) {
-    total += energies[first + WINDOW - 1] - energies[first - 1];
-    if (total > bestTotal) {  // strictly: the earliest window keeps a tie
-      bestTotal = total;
-      bestFirst = first;
-    }
+bool LoudestWindow::add(double energy) {
+  const std::size_t k = energies_.size();
+  energies_.push_back(energy);
+  if (k < WINDOW) {
+    total_ += energy;
+    if (k + 1 < WINDOW) return false;
+    bestTotal_ = total_;
+    bestFirst_ = 0;
+    return true;
   }
-  return bestFirst;
+  const std::size_t first = k - WINDOW + 1;
+  total_ += energies_[k] - energies_[first - 1];
+  if (!(total_ > bestTotal_)) return false;  // strictly: the earliest window keeps a tie
+  bestTotal_ = total_;
+  bestFirst_ = first;
+  return true;
+}
+
+std::size_t loudestWindow(const std::vector<double>& energies) {
+  LoudestWindow window;
+  for (double e : energies) window.add(e);
+  return window.first();
 }
 
 std::size_t loudestStretch(std::span<const float> x) {

@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "constants.h"
+
 namespace orlenna {
 
 // One second at the working rate: the stretch starts on a whole block.
@@ -15,8 +17,27 @@ inline constexpr std::size_t ENERGY_BLOCK = 22050;
 // Sum of squares of one block's samples.
 double blockEnergy(std::span<const float> block);
 
-// The first block of the loudest run of MAX_ANALYSIS consecutive blocks; the earliest one
-// keeps a tie.
+// The loudest run of MAX_ANALYSIS consecutive blocks, followed one block energy at a time
+// (the window total slides by adding the newest block and taking off the one that left).
+class LoudestWindow {
+ public:
+  // True when the window that ends with this block is the loudest so far.
+  bool add(double energy);
+  // The first block of the loudest window; the earliest one keeps a tie. 0 while there are
+  // no more blocks than one window.
+  std::size_t first() const { return energies_.size() > WINDOW ? bestFirst_ : 0; }
+  std::size_t blocks() const { return energies_.size(); }
+
+  static constexpr std::size_t WINDOW = MAX_ANALYSIS;
+
+ private:
+  std::vector<double> energies_;
+  double total_ = 0;
+  double bestTotal_ = 0;
+  std::size_t bestFirst_ = 0;
+};
+
+// LoudestWindow over a whole list of block energies.
 std::size_t loudestWindow(const std::vector<double>& energies);
 
 // First sample of the stretch to analyse in a signal at the working rate: 0 when the signal

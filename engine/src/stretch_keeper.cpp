@@ -6,9 +6,6 @@
 #include "loudest_stretch.h"
 
 namespace orlenna {
-namespace {
-constexpr std::size_t WINDOW = MAX_ANALYSIS;  // blocks per analysed stretch
-}
 
 void StretchKeeper::reserve(std::size_t expectedCount) {
   recent_.reserve(std::min(expectedCount, 2 * MAX_SAMPLES + ENERGY_BLOCK));
@@ -29,28 +26,12 @@ void StretchKeeper::append(const float* samples, std::size_t count) {
   }
 }
 
-// The energy of a complete block, and the window that ends with it: loudestWindow's sums in
-// loudestWindow's order, one step per block.
+// A complete block's energy moves the loudest window on; a new leader ends with this block,
+// so it lies in recent_.
 void StretchKeeper::closeBlock() {
-  const std::size_t k = energies_.size();
-  energies_.push_back(blockSum_);
+  if (window_.add(blockSum_)) bestCopied_ = false;
   blockSum_ = 0;
   blockFill_ = 0;
-  if (k < WINDOW) {
-    windowTotal_ += energies_[k];
-    if (k + 1 == WINDOW) {
-      bestTotal_ = windowTotal_;
-      bestFirst_ = 0;
-    }
-  } else {
-    const std::size_t first = k - WINDOW + 1;
-    windowTotal_ += energies_[k] - energies_[first - 1];
-    if (windowTotal_ > bestTotal_) {  // strictly: the earliest window keeps a tie
-      bestTotal_ = windowTotal_;
-      bestFirst_ = first;
-      bestCopied_ = false;  // it ends with the newest block, so it lies in recent_
-    }
-  }
   if (recent_.size() >= 2 * MAX_SAMPLES) dropOld();
 }
 
@@ -59,10 +40,11 @@ void StretchKeeper::closeBlock() {
 // before any of it goes. Done only once recent_ holds two stretches' worth, so each sample
 // is moved at most about once.
 void StretchKeeper::dropOld() {
-  const std::size_t blocks = energies_.size();
+  const std::size_t blocks = window_.blocks();
+  constexpr std::size_t WINDOW = LoudestWindow::WINDOW;
   const std::size_t nextFirst = blocks + 1 > WINDOW ? blocks + 1 - WINDOW : 0;
   std::size_t keepFrom = nextFirst * ENERGY_BLOCK;
-  const std::size_t bestStart = bestFirst_ * ENERGY_BLOCK;
+  const std::size_t bestStart = window_.first() * ENERGY_BLOCK;
   if (!bestCopied_ && bestStart < keepFrom) {
     const std::size_t offset = bestStart - recentStart_;
     best_.assign(recent_.begin() + static_cast<std::ptrdiff_t>(offset),
@@ -75,8 +57,7 @@ void StretchKeeper::dropOld() {
 }
 
 std::size_t StretchKeeper::start() const {
-  if (total_ <= MAX_SAMPLES || energies_.size() <= WINDOW) return 0;
-  return bestFirst_ * ENERGY_BLOCK;
+  return total_ <= MAX_SAMPLES ? 0 : window_.first() * ENERGY_BLOCK;
 }
 
 std::vector<float> StretchKeeper::takeStretch() {

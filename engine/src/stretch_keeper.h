@@ -2,12 +2,14 @@
 // can still need: the loudest run of MAX_ANALYSIS seconds so far and the recent samples a
 // louder run could still begin in. An hour of audio then needs memory for about three such
 // runs instead of all of it. The stretch it ends with is loudestStretch's, bit for bit: the
-// block energies and the sliding window sums are the very same additions.
+// block energies are the very same additions, and the same LoudestWindow follows them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "loudest_stretch.h"
 
 namespace orlenna {
 
@@ -28,12 +30,9 @@ class StretchKeeper {
   void closeBlock();
   void dropOld();
 
-  std::vector<double> energies_;  // one per complete ENERGY_BLOCK
-  double blockSum_ = 0;
+  LoudestWindow window_;          // over the complete ENERGY_BLOCKs so far
+  double blockSum_ = 0;           // of the block being filled, added as blockEnergy does
   std::size_t blockFill_ = 0;
-  double windowTotal_ = 0;        // sum of the last MAX_ANALYSIS energies, slid as written
-  double bestTotal_ = 0;
-  std::size_t bestFirst_ = 0;     // first block of the loudest window so far
 
   std::vector<float> recent_;     // samples from recentStart_ on
   std::size_t recentStart_ = 0;
