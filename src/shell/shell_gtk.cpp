@@ -40,7 +40,7 @@ struct Shell {
   assets::AssetTable page;
   std::string page_url;
   GtkWidget* window = nullptr;
-  DroppedFiles dropped{};
+  FileServices* files = nullptr;  // the files the user gave the page, once the view exists
 };
 
 // --- Serving the page -------------------------------------------------------------------------
@@ -51,7 +51,8 @@ void answer_request(WebKitURISchemeRequest* request, gpointer data) {
   // Another host under the same scheme is another origin; it gets nothing.
   const bool own_origin = decide_navigation(shell.page_url, uri) == Verdict::stay;
   const char* path = webkit_uri_scheme_request_get_path(request);
-  if (own_origin && path != nullptr && answer_dropped_file_request(request, path, shell.dropped)) return;
+  if (own_origin && path != nullptr && shell.files != nullptr && answer_file_request(request, path, *shell.files))
+    return;
   assets::Reply reply = assets::serve(own_origin ? shell.page : assets::AssetTable{}, path != nullptr ? path : "");
 
   auto* body = new std::string(std::move(reply.body));
@@ -242,7 +243,7 @@ std::optional<RunError> run(const AppConfig& config, assets::AssetTable page, as
 
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
   g_signal_connect(view, "create", G_CALLBACK(on_create), &shell);
-  collect_dropped_files(view, shell.dropped);
+  shell.files = lend_files_to_page(view);
   if (g_getenv("ORLENNA_TRACE_LOAD") != nullptr)
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   g_signal_connect(shell.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
