@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -145,6 +146,10 @@ void reply_listing(WebKitURISchemeRequest* request, FileServices& services) {
 void analyse(WebKitURISchemeRequest* request, const DroppedFile& lent, FileServices& services) {
   g_object_ref(request);
   services.analyses.start(lent.file, lent.name, [request](std::string json) {
+    // Lets a test or a measurement see that the program answered, against the wall clock.
+    if (g_getenv("ORLENNA_TRACE_LOAD") != nullptr)
+      std::fprintf(stderr, "orlenna-calculator: analysis answered at %lld us\n",
+                   static_cast<long long>(g_get_real_time()));
     reply_json(request, std::move(json));
     g_object_unref(request);
   });

@@ -209,6 +209,9 @@ GtkWidget* make_web_view(WebKitWebContext* context, Rgba background) {
 #ifndef NDEBUG
   webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
 #endif
+  // Lets a test or a measurement follow what the page reports on its console.
+  if (g_getenv("ORLENNA_TRACE_LOAD") != nullptr)
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), TRUE);
   // WebKitGTK binds no page-zoom keys or gestures of its own, so nothing is needed to keep them off.
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "website-policies",
                                             policies.get(), "settings", settings.get(), nullptr));

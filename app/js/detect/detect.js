@@ -10,6 +10,7 @@ import { forgetAudio, prepareAudio, stopPreview } from './preview.js';
 import { analyseLent, lentFiles, lentFileUrl, nameInUriList, releaseLent } from './host-files.js';
 import { tooLongMinutes } from './length-guard.js';
 import { bindResultView, renderDetect } from './view.js';
+import { tempoText } from './result-text.js';
 
 // Shorter files hold too few beats for the engine to measure a tempo.
 export const MIN_DURATION_S = 1.2;
@@ -18,6 +19,8 @@ export function detStatus(title, note, isError) {
   $('t-droptitle').textContent = title;
   $('t-dropnote').textContent = note;
   $('t-dropnote').classList.toggle('derr', isError === true);
+  // The desktop program can echo the console, so that its tests follow the detector.
+  console.info(`detect: ${title} | ${note}`);
 }
 
 export function detIdle() {
@@ -50,6 +53,7 @@ async function finishRun(current, name, steps) {
     $('t-detect').classList.add('hasresult');
     detIdle();
     renderDetect();
+    console.info(`detect: ${record.name} → ${tempoText(record.bpm).text} BPM`);
     // Only once the result shows: the preview is made ready behind it.
     setTimeout(() => prepareAudio(record), 0);
   } catch (fault) {
