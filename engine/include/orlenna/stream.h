@@ -17,8 +17,8 @@ namespace orlenna {
 
 // Columns of the waveform overview the page draws.
 inline constexpr std::size_t OVERVIEW_COLUMNS = 1600;
-// Shorter files hold too few beats to measure a tempo; they are refused with
-// "File is too short to detect a tempo".
+// Files shorter than this hold too few beats to measure a tempo: the page and the decoding
+// layer refuse them with "File is too short to detect a tempo" before any analysis.
 inline constexpr double SHORTEST_FILE = 1.2;  // seconds
 
 struct StreamFormat {
@@ -57,8 +57,9 @@ class StreamingAnalysis {
   // Share of the announced frames pushed so far, 0..1; -1 when none were announced.
   double progress() const;
 
-  // Analyses what was pushed. Called once; push() may not follow. `duration` replaces
-  // frames / sampleRate when the caller knows better (the page passes its decoder's figure).
+  // Analyses what was pushed: `analyze`'s answer for the whole mono mix, with its refusals
+  // (rate, invalid samples, too few samples). Called once; push() may not follow. `duration`
+  // replaces frames / sampleRate when the caller knows better (the page passes its decoder's).
   StreamOutcome finish(std::optional<double> duration = std::nullopt);
 
  private:
