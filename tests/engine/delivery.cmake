@@ -4,8 +4,9 @@ set(_delivery_dir ${CMAKE_CURRENT_LIST_DIR})
 
 add_executable(delivery_tests
   ${_delivery_dir}/wasm_stream_resample_test.cpp
-  ${_delivery_dir}/stretch_keeper_test.cpp)
-target_include_directories(delivery_tests PRIVATE ${_delivery_dir})
+  ${_delivery_dir}/stretch_keeper_test.cpp
+  ${_delivery_dir}/streaming_analysis_test.cpp)
+target_include_directories(delivery_tests PRIVATE ${_delivery_dir} ${_delivery_dir}/../../engine/src)
 target_link_libraries(delivery_tests PRIVATE orlenna_engine GTest::gtest GTest::gtest_main)
 gtest_discover_tests(delivery_tests DISCOVERY_TIMEOUT 60)
 
