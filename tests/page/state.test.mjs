@@ -1,11 +1,12 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { defaultState, loadSaved, savedText, SAVED_KEYS } from '../../app/js/state.js';
+import { TOOL_IDS } from '../../app/js/registry.js';
 
 const DEFAULT_TEXT = '{"tab":"tempo","bpm":120,"a4":440,"eN":8,"eK":3,"eR":0,"eNote":16,"cBars":1,"cPre":64,"hPC":9,"hOct":1,"fIdx":0,"fMin":false,"prog":[],"tetN":12,"tetRef":440,"statsOff":false}';
 
 const saved = (s) => Object.fromEntries(SAVED_KEYS.map((k) => [k, s[k]]));
-const load = (text) => loadSaved(defaultState(), text);
+const load = (text) => loadSaved(defaultState(), text, TOOL_IDS);
 
 test('the saved text at the defaults is the 175-character record', () => {
   assert.equal(savedText(defaultState()), DEFAULT_TEXT);

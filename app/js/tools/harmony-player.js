@@ -4,16 +4,16 @@ import { S, persist } from '../state.js';
 import { noteHz } from '../music.js';
 import { stat } from '../stats.js';
 import { audio, guarded, playTriad } from '../audio.js';
-import { selection, degreeRootPC } from './harmony-keys.js';
+import { degreeRootPC } from './harmony-keys.js';
 import { chordPeriodMs, nextStep, presetDegrees } from './harmony-loop.js';
-import { renderHarmony } from './harmony-view.js';
+import { renderHarmony, selection } from './harmony-view.js';
 
 let pTimer = null;
 
 // Roots stay in octave 3 (C3..B3): they wrap at B3 rather than climbing above the tonic.
 export function playDegree(d) {
   const sel = selection();
-  playTriad(noteHz(degreeRootPC(sel, d), 3), sel.qualities[d]);
+  playTriad(noteHz(degreeRootPC(sel, d), 3, S.a4), sel.qualities[d]);
 }
 
 export function stopProg() {

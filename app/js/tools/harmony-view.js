@@ -5,12 +5,15 @@ import { $ } from '../dom.js';
 import { compact } from '../format.js';
 import { ascii, setMetric } from '../copy.js';
 import {
-  selection, chordName, sigText, sigNotes, relativeName, dominantName, subdominantName,
+  keySelection, chordName, sigText, sigNotes, relativeName, dominantName, subdominantName,
 } from './harmony-keys.js';
 import { wheelMarkup } from './harmony-wheel.js';
 import { PRESETS, PRESET_PLACEHOLDER } from './harmony-loop.js';
 
 const NBSP = '\u00a0';
+
+// The key selected on the wheel.
+export const selection = () => keySelection(S.fIdx, S.fMin);
 
 // One chord chip: a left click adds its degree to the loop, a right click copies its name.
 const chordChip = (sel, d) => {
