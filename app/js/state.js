@@ -32,6 +32,18 @@ const SAVED = [
 
 export const SAVED_KEYS = SAVED.map(([key]) => key);
 
+// A progression keeps its valid chords rather than losing the whole loop to one bad entry, and
+// no more of them than a loop holds: a damaged or hostile record must not have the page draw and
+// save a million chips. The walk stops as soon as the loop is full.
+export function loadedProgression(list) {
+  const loop = [];
+  for (const d of list) {
+    if (loop.length === LIMITS.progLength.max) break;
+    if (within(d, LIMITS.degree)) loop.push(d);
+  }
+  return loop;
+}
+
 export function defaultState() {
   return {
     tab: 'tempo',
@@ -75,8 +87,7 @@ export function loadSaved(state, text, knownTabs) {
   for (const [key, valid] of SAVED) {
     if (!Object.hasOwn(stored, key)) continue;
     let value = stored[key];
-    // A progression keeps its valid chords rather than losing the whole loop to one bad entry.
-    if (key === 'prog' && Array.isArray(value)) value = value.filter((d) => within(d, LIMITS.degree));
+    if (key === 'prog' && Array.isArray(value)) value = loadedProgression(value);
     if (valid(value, state)) state[key] = value;
   }
   if (!knownTabs?.includes(state.tab)) state.tab = 'tempo';

@@ -5,7 +5,7 @@ import { noteHz } from '../music.js';
 import { stat } from '../stats.js';
 import { audio, guarded, playTriad } from '../audio.js';
 import { degreeRootPC } from './harmony-keys.js';
-import { chordPeriodMs, nextStep, presetDegrees } from './harmony-loop.js';
+import { chordPeriodMs, loopIsFull, nextStep, presetDegrees } from './harmony-loop.js';
 import { renderHarmony, selection } from './harmony-view.js';
 
 let pTimer = null;
@@ -56,7 +56,12 @@ export function togglePlay() {
 }
 
 // Edits never move S.pStep: the next tick advances the old index modulo the new length.
+// A full loop takes no more chords; the chip still sounds its chord.
 export function addDegree(d) {
+  if (loopIsFull(S.prog)) {
+    playDegree(d);
+    return;
+  }
   S.prog.push(d);
   persist();
   renderHarmony();
