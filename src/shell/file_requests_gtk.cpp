@@ -113,6 +113,11 @@ void reply_file(WebKitURISchemeRequest* request, const DroppedFile& lent) {
   }
   const guint64 size = file->size();
   SoupMessageHeaders* asked = webkit_uri_scheme_request_get_http_headers(request);
+  if (g_getenv("ORLENNA_TRACE_LOAD") != nullptr) {
+    const char* range = asked != nullptr ? soup_message_headers_get_one(asked, "Range") : nullptr;
+    std::fprintf(stderr, "orlenna-calculator: lent file read (%s of %llu bytes)\n", range != nullptr ? range : "all",
+                 static_cast<unsigned long long>(size));
+  }
   SoupRange* ranges = nullptr;
   int count = 0;
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);

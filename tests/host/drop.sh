@@ -57,8 +57,19 @@ saved_bpm() {
 
 click_track "$work/click-100.wav" 100 30
 click_track "$work/click-150.wav" 150 30
-# Long enough that its analysis is still running while the next file is dragged in.
-click_track "$work/long.wav" 120 2400 1
+# Long enough that its analysis is still running while the next file is dragged in: four and a half hours,
+# at a low rate so that the file stays small. Made by doubling one beat, which is quicker than sox.
+long_track() {  # FILE
+  local bytes
+  sox -n -r 8000 -c 1 -b 8 -e unsigned -t raw "$work/beat.raw" synth 0.02 sine 1500 fade 0 0.02 0.015 pad 0 0.48
+  for _ in {1..15}; do cat "$work/beat.raw" "$work/beat.raw" >"$work/beats.raw" && mv "$work/beats.raw" "$work/beat.raw"; done
+  bytes=$(stat -c %s "$work/beat.raw")
+  le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
+  # RIFF header of 8-bit mono PCM at 8 kHz, then the samples.
+  printf "RIFF$(le32 $((bytes + 36)))WAVEfmt $(le32 16)\\x01\\x00\\x01\\x00$(le32 8000)$(le32 8000)\\x01\\x00\\x08\\x00data$(le32 "$bytes")" >"$1"
+  cat "$work/beat.raw" >>"$1"
+}
+long_track "$work/long.wav"
 mkdir "$work/Samples"
 # The chooser opens in the program's working folder, where the name alone then picks the file.
 mkdir -p "$XDG_CONFIG_HOME/glib-2.0/settings"
@@ -72,6 +83,8 @@ drag_file_to "$work/click-100.wav" "${zone[@]}"
 wait_said "detect: click-100.wav → 100 BPM" 60 "a file dropped on the zone"
 wait_for 60 result_shown || fail "no result on screen after the drop on the zone (see $shots/result.png)"
 grep -q "analysis answered" "$work/host.err" || fail "the program did not analyse the dropped file itself"
+# The preview is made ready behind the result: a media element reads the file the program lent.
+wait_said "lent file read" 60 "the preview of a dropped file"
 pass "a file dropped on the drop zone is analysed by the program"
 
 mark
@@ -107,10 +120,15 @@ mark
 xdotool mousemove --window "$window" "${zone[@]}" click 1
 chooser_up() { xdotool search --onlyvisible --name '^Open an audio file$' >/dev/null; }
 wait_for 30 chooser_up || fail "no file chooser came up"
-sleep 1
-xdotool type --delay 50 click-100.wav
-sleep 0.5
+sleep 3  # the folder's listing loads first, or the typed name goes nowhere
+xdotool type --delay 80 click-100.wav
+sleep 2
 xdotool key Return
+chosen() { said "detect: Analysing click-100.wav"; }
+if ! wait_for 20 chosen; then
+  import -window root "$shots/chooser.png"
+  fail "the chooser did not take the typed name (see $shots/chooser.png)"
+fi
 wait_said "detect: click-100.wav → 100 BPM" 60 "a chosen file"
 said "analysis answered" || fail "the program did not analyse the chosen file itself"
 pass "a file picked in the chooser is analysed by the program"

@@ -53,7 +53,7 @@ async function finishRun(current, name, steps) {
     $('t-detect').classList.add('hasresult');
     detIdle();
     renderDetect();
-    console.info(`detect: ${record.name} → ${tempoText(record.bpm).text} BPM`);
+    console.info(`detect: ${record.name} → ${tempoText(record.bpm).text} BPM · confidence ${record.confidence.toFixed(4)} · downbeat ${record.downbeat}`);
     // Only once the result shows: the preview is made ready behind it.
     setTimeout(() => prepareAudio(record), 0);
   } catch (fault) {
