@@ -115,6 +115,19 @@ for change in delete link; do
 done
 pass "a file deleted or swapped for a link after the drop fails with a message, the previous result kept"
 
+# A file dropped beside the zone changes nothing.
+xdotool mousemove --window "$window" "${beside[@]}"
+sleep 1
+shoot before-beside
+drag_file_to "$work/click-100.wav" "${beside[@]}"
+sleep 3  # a navigation or an analysis, were either started, would show by now
+shoot after-beside
+convert "$shots/before-beside.png" -crop "$detect_panel" +repage "$work/before.png"
+convert "$shots/after-beside.png" -crop "$detect_panel" +repage "$work/after.png"
+changed=$(compare -metric AE "$work/before.png" "$work/after.png" /dev/null 2>&1 || true)
+[[ $changed == 0 ]] || fail "a file dropped beside the zone changed $changed pixels of the panel (see $shots/after-beside.png)"
+pass "a file dropped beside the zone leaves the page as it was"
+
 # The chooser: the program shows it and lends the chosen file like a dropped one.
 mark
 xdotool mousemove --window "$window" "${zone[@]}" click 1
@@ -135,19 +148,7 @@ pass "a file picked in the chooser is analysed by the program"
 
 wait_for 60 result_shown || fail "no result on screen (see $shots/result.png)"
 xdotool mousemove --window "$window" "${use_button[@]}" click 1
-xdotool mousemove --window "$window" "${beside[@]}"  # off the button, so that it shows unhovered
 sleep 1.5  # "Applied" shows on the button for 900 ms
-shoot before-beside
-
-drag_file_to "$work/click-150.wav" "${beside[@]}"
-sleep 3  # a navigation or an analysis, were either started, would show by now
-shoot after-beside
-convert "$shots/before-beside.png" -crop "$detect_panel" +repage "$work/before.png"
-convert "$shots/after-beside.png" -crop "$detect_panel" +repage "$work/after.png"
-changed=$(compare -metric AE "$work/before.png" "$work/after.png" /dev/null 2>&1 || true)
-[[ $changed == 0 ]] || fail "a file dropped beside the zone changed $changed pixels of the panel (see $shots/after-beside.png)"
-pass "a file dropped beside the zone leaves the page as it was"
-
 stop_program
 # The web view's storage process may still be writing when the window has gone.
 bpm=""
