@@ -5,11 +5,12 @@
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orlenna-host-test.XXXXXX")
 mkdir -p "$shots"
-xvfb_pid="" host_pid=""
+xvfb_pid="" host_pid="" bus_pid=""
 
 cleanup() {
   if [[ -n $host_pid ]]; then kill "$host_pid" 2>/dev/null || true; fi
   if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  if [[ -n $bus_pid ]]; then kill "$bus_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -40,6 +41,14 @@ export DISPLAY=":$(head -1 "$work/display")"
 export XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
 export ORLENNA_TRACE_LOAD=1 NO_AT_BRIDGE=1
 unset WAYLAND_DISPLAY
+
+# A session bus of our own: a second start finds the running program through it, and must never
+# find the developer's own calculator instead.
+dbus-daemon --session --nofork --print-address=4 4>"$work/bus" 2>"$work/bus.err" &
+bus_pid=$!
+wait_for 20 test -s "$work/bus" || fail "no session bus: $(cat "$work/bus.err")"
+DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
+export DBUS_SESSION_BUS_ADDRESS
 
 # A stand-in for the user's browser: it only writes down what it was asked to open.
 mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME"
