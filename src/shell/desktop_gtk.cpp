@@ -24,6 +24,23 @@ std::string summary_of(std::string_view description) {
   return std::string(at == std::string_view::npos ? description : description.substr(at + dash.size()));
 }
 
+// The largest of the window icons, at the size GNOME's About dialogs show: 128 px.
+GdkPixbuf* about_logo() {
+  constexpr int size = 128;
+  GList* icons = gtk_window_get_default_icon_list();
+  GdkPixbuf* largest = nullptr;
+  for (GList* icon = icons; icon != nullptr; icon = icon->next)
+    if (largest == nullptr || gdk_pixbuf_get_width(GDK_PIXBUF(icon->data)) > gdk_pixbuf_get_width(largest))
+      largest = GDK_PIXBUF(icon->data);
+  GdkPixbuf* logo = largest == nullptr                           ? nullptr
+                    : gdk_pixbuf_get_width(largest) <= size ? GDK_PIXBUF(g_object_ref(largest))
+                                                            : gdk_pixbuf_scale_simple(largest, size, size, GDK_INTERP_BILINEAR);
+  g_list_free(icons);
+  return logo;
+}
+
+GtkLicense gtk_licence(std::string_view licence) { return licence == "MIT" ? GTK_LICENSE_MIT_X11 : GTK_LICENSE_CUSTOM; }
+
 void show_about(GSimpleAction*, GVariant*, gpointer data) {
   const auto& config = *static_cast<const AppConfig*>(data);
   GtkWindow* parent = gtk_application_get_active_window(GTK_APPLICATION(g_application_get_default()));
@@ -32,11 +49,13 @@ void show_about(GSimpleAction*, GVariant*, gpointer data) {
   const std::string version(config.version);
   const std::string summary = summary_of(config.description);
   const std::string copyright = "© " + std::string(config.maker);
-  // Without a logo of its own the dialog shows the default window icon, which the shell has set.
+  const std::string licence = "License " + std::string(config.licence) + ": " + std::string(config.licence_url);
+  GdkPixbuf* logo = about_logo();
   // gtk_show_about_dialog keeps one dialog per parent and brings it back on the next call.
   gtk_show_about_dialog(parent, "title", title.c_str(), "program-name", name.c_str(), "version", version.c_str(),
-                        "comments", summary.c_str(), "copyright", copyright.c_str(), "license-type",
-                        GTK_LICENSE_MIT_X11, nullptr);
+                        "comments", summary.c_str(), "copyright", copyright.c_str(), "logo", logo, "license",
+                        licence.c_str(), "license-type", gtk_licence(config.licence), nullptr);
+  if (logo != nullptr) g_object_unref(logo);
 }
 
 void close_window(GSimpleAction*, GVariant*, gpointer window) { gtk_window_close(GTK_WINDOW(window)); }

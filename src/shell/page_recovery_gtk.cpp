@@ -14,7 +14,8 @@ struct Watch {
   std::string page_url;
   std::string start_url;
   PageRecovery recovery{};
-  bool stuck = false;  // the view shows the message with its buttons
+  bool stuck = false;           // the view shows the message with its buttons
+  bool reload_pending = false;  // the page comes back once the message has been shown for a moment
   guint reload_source = 0;
   guint hang_source = 0;
 
@@ -30,6 +31,7 @@ void say(const char* what) { std::fprintf(stderr, "orlenna-calculator: %s\n", wh
 
 void load_page(Watch& watch) {
   watch.stuck = false;
+  watch.reload_pending = false;
   webkit_web_view_load_uri(watch.view, watch.start_url.c_str());
 }
 
@@ -57,16 +59,24 @@ const char* what_ended(WebKitWebProcessTerminationReason reason) {
 void on_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto& watch = *static_cast<Watch*>(data);
   watch.cancel_timers();
+  watch.reload_pending = false;
   say(what_ended(reason));
   if (watch.recovery.on_death(RecoveryClock::now()) == AfterDeath::reload) {
     say("showing a message, then loading the page again");
     show_message(watch, reloading_message_html());
-    watch.reload_source = g_timeout_add(message_time.count(), reload_after_message, &watch);
+    watch.reload_pending = true;
   } else {
     say("it ended again soon after the last reload: the message stays until the user chooses");
     watch.stuck = true;
     show_message(watch, stuck_message_html(watch.page_url));
   }
+}
+
+// The message's time starts when it is there to be read, however long the new process took to show it.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto& watch = *static_cast<Watch*>(data);
+  if (event != WEBKIT_LOAD_FINISHED || !watch.reload_pending || watch.reload_source != 0) return;
+  watch.reload_source = g_timeout_add(message_time.count(), reload_after_message, &watch);
 }
 
 gboolean end_hung_process(gpointer data) {
@@ -163,6 +173,7 @@ void recover_dying_page(WebKitWebView* view, const std::string& page_url, const 
   });
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_process_ended), watch);
   g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(on_responsiveness), watch);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), watch);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), watch);
   g_signal_connect(view, "destroy", G_CALLBACK(on_destroy), watch);
 }
