@@ -60,7 +60,7 @@ function slotLabels(i, fIdx, fMin) {
   const minorOn = i === fIdx && fMin;
   return (
     label(p.major, `font-size="16" font-weight="600" fill="${majorOn ? 'var(--porcelain)' : 'var(--ink)'}"`, maj) +
-    label(p.signature, `class="mono" font-size="9" font-weight="400" fill="${majorOn ? 'rgba(242,235,219,0.8)' : 'var(--ink3)'}"`, sigText(acc)) +
+    label(p.signature, `class="mono" font-size="11" font-weight="400" fill="${majorOn ? 'var(--porcelain)' : 'var(--ink2)'}"`, sigText(acc)) +
     label(p.minor, `font-size="12" font-weight="600" fill="${minorOn ? 'var(--porcelain)' : 'var(--ink2)'}"`, min)
   );
 }
@@ -70,7 +70,7 @@ function centre(fIdx, fMin) {
   return (
     `<circle cx="${CX}" cy="${CY}" r="61" fill="var(--panel)" stroke="var(--stroke)" stroke-width="1"/>` +
     label([CX, 211], 'font-size="26" font-weight="700"', sel.name) +
-    label([CX, 229], 'font-size="10.5" font-weight="500" fill="var(--ink2)"', sel.isMin ? 'minor' : 'major') +
+    label([CX, 229], 'font-size="11" font-weight="500" fill="var(--ink2)"', sel.isMin ? 'minor' : 'major') +
     label([CX, 245], 'class="mono" font-size="11.5" font-weight="600" fill="var(--lacquer)"', sigText(sel.slot.acc))
   );
 }
