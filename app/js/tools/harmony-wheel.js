@@ -46,9 +46,13 @@ function segmentFill(i, inner, fIdx, fMin) {
   return onSelectedRing && slotDistance(i, fIdx) === 1 ? NEAR : PLAIN;
 }
 
+// Each segment is a button for assistive technology too: named by its key, pressed when selected.
+const keyLabel = (i, inner) => (inner ? `${SLOTS[i].min.slice(0, -1)} minor` : `${SLOTS[i].maj} major`);
+
 const segment = (i, inner, fIdx, fMin) =>
   `<path class="svgseg" data-i="${i}" data-min="${inner ? 1 : 0}" d="${segmentPath(i, inner ? INNER : OUTER)}" ` +
-  `fill="${segmentFill(i, inner, fIdx, fMin)}" stroke="var(--stroke)" stroke-width="1"/>`;
+  `fill="${segmentFill(i, inner, fIdx, fMin)}" stroke="var(--stroke)" stroke-width="1" role="button" ` +
+  `aria-label="${keyLabel(i, inner)}" aria-pressed="${i === fIdx && inner === fMin}"/>`;
 
 const label = ([x, y], attrs, text) =>
   `<text x="${x}" y="${y}" text-anchor="middle" pointer-events="none" ${attrs}>${text}</text>`;
