@@ -95,3 +95,32 @@ test('nothing fixed to the window covers a control, at any scroll position, at 1
     }
   }
 });
+
+test('buttons whose label changes keep one width; menus are drawn like the buttons', async () => {
+  for (const [width, height] of [[1200, 800], [880, 560]]) {
+    const { page } = await openTool('tempo', width, height);
+    const widths = await page.evaluate(() => Object.fromEntries([
+      ['t-play', '▶ Preview', '■ Stop'], ['t-use', 'Use this BPM', 'Applied'],
+      ['et-play', '▶ Play scale', '■ Stop'], ['h-sweep', '↗ Sweep', '■ Stop'], ['f-play', '▶ Play', '■ Stop'],
+    ].map(([id, ...labels]) => {
+      const button = document.getElementById(id);
+      document.querySelectorAll('section.tab').forEach((s) => s.classList.toggle('active', s.contains(button)));
+      return [id, labels.map((label) => {
+        button.textContent = label;
+        const r = button.getBoundingClientRect();
+        return [Math.round(r.width * 10) / 10, Math.round(r.height)];
+      })];
+    })));
+    for (const [id, [a, b]] of Object.entries(widths)) assert.deepEqual(a, b, `${id} at ${width}x${height}`);
+    const look = await page.evaluate(() => {
+      const style = (el) => getComputedStyle(el);
+      const button = style(document.getElementById('h-all'));
+      return [...document.querySelectorAll('select')].map((el) => {
+        const s = style(el);
+        return [el.id, s.appearance, s.backgroundColor === button.backgroundColor, s.borderRadius, s.fontWeight, s.cursor];
+      });
+    });
+    for (const [id, ...rest] of look) assert.deepEqual(rest, ['none', true, '6px', '600', 'pointer'], id);
+    await page.context().close();
+  }
+});
