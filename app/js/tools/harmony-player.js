@@ -4,16 +4,16 @@ import { S, persist } from '../state.js';
 import { noteHz } from '../music.js';
 import { stat } from '../stats.js';
 import { audio, guarded, playTriad } from '../audio.js';
-import { selection, degreeRootPC } from './harmony-keys.js';
-import { chordPeriodMs, nextStep, presetDegrees } from './harmony-loop.js';
-import { renderHarmony } from './harmony-view.js';
+import { degreeRootPC } from './harmony-keys.js';
+import { chordPeriodMs, loopIsFull, nextStep, presetDegrees } from './harmony-loop.js';
+import { renderHarmony, selection } from './harmony-view.js';
 
 let pTimer = null;
 
 // Roots stay in octave 3 (C3..B3): they wrap at B3 rather than climbing above the tonic.
 export function playDegree(d) {
   const sel = selection();
-  playTriad(noteHz(degreeRootPC(sel, d), 3), sel.qualities[d]);
+  playTriad(noteHz(degreeRootPC(sel, d), 3, S.a4), sel.qualities[d]);
 }
 
 export function stopProg() {
@@ -56,7 +56,12 @@ export function togglePlay() {
 }
 
 // Edits never move S.pStep: the next tick advances the old index modulo the new length.
+// A full loop takes no more chords; the chip still sounds its chord.
 export function addDegree(d) {
+  if (loopIsFull(S.prog)) {
+    playDegree(d);
+    return;
+  }
   S.prog.push(d);
   persist();
   renderHarmony();

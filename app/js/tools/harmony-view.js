@@ -1,16 +1,20 @@
 // Drawing the Harmony tool from `S`: the key tiles, wheel and details, then the progression panel.
 // Every text drawn here comes from the key and preset tables, never from the user.
 import { S } from '../state.js';
+import { LIMITS } from '../limits.js';
 import { $ } from '../dom.js';
 import { compact } from '../format.js';
 import { ascii, setMetric } from '../copy.js';
 import {
-  selection, chordName, sigText, sigNotes, relativeName, dominantName, subdominantName,
+  keySelection, chordName, sigText, sigNotes, relativeName, dominantName, subdominantName,
 } from './harmony-keys.js';
 import { wheelMarkup } from './harmony-wheel.js';
-import { PRESETS, PRESET_PLACEHOLDER } from './harmony-loop.js';
+import { PRESETS, PRESET_PLACEHOLDER, loopIsFull } from './harmony-loop.js';
 
 const NBSP = '\u00a0';
+
+// The key selected on the wheel.
+export const selection = () => keySelection(S.fIdx, S.fMin);
 
 // One chord chip: a left click adds its degree to the loop, a right click copies its name.
 const chordChip = (sel, d) => {
@@ -68,7 +72,8 @@ function renderLoop(sel) {
 function renderProgression(sel) {
   $('f-degrees').innerHTML = chordChips(sel);
   renderLoop(sel);
-  $('f-bpmnote').textContent = `${compact(S.bpm)} BPM · 2 beats/chord`;
+  const full = loopIsFull(S.prog) ? ` · loop full at ${LIMITS.progLength.max} chords` : '';
+  $('f-bpmnote').textContent = `${compact(S.bpm)} BPM · 2 beats/chord${full}`;
   renderPresets(sel);
   const play = $('f-play');
   play.textContent = S.pPlaying ? '■ Stop' : '▶ Play';

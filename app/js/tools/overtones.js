@@ -12,6 +12,8 @@ import { replaceHtml, setText, setAttr } from './replace-html.js';
 
 export { harmonicInfo };
 
+export const overtones = { id: 'overtones', bind: bindOvertones, render: renderOvertones, stop: stopSweep };
+
 const OCTAVES = [0, 1, 2, 3, 4];
 const ALL = () => new Set(Array.from({ length: HARMONICS }, (_, i) => i + 1));
 
@@ -32,7 +34,7 @@ function tick() {
     renderOvertones();
     return;
   }
-  playSine(S.hStep * fundamentalHz());
+  playSine(S.hStep * fundamentalHz(S));
   renderOvertones();
 }
 
@@ -41,7 +43,7 @@ function startSweep() {
   audio();
   S.hSweeping = true;
   S.hStep = 1;
-  playSine(fundamentalHz());
+  playSine(fundamentalHz(S));
   hTimer = setInterval(tick, SWEEP_TICK_MS);
 }
 
@@ -58,7 +60,7 @@ function toggleHarmonic(n) {
   if (S.hOn.has(n)) S.hOn.delete(n);
   else S.hOn.add(n);
   renderOvertones();
-  playSine(n * fundamentalHz());
+  playSine(n * fundamentalHz(S));
 }
 
 function setFundamental(field, value) {
@@ -77,7 +79,7 @@ export function bindOvertones() {
   $('h-sweep').addEventListener('click', toggleSweep);
   $('h-play').addEventListener('click', () => {
     stat('play-overtones');
-    playPartials(partialsFor(S.hOn, fundamentalHz()));
+    playPartials(partialsFor(S.hOn, fundamentalHz(S)));
   });
   $('h-bars').addEventListener('click', (e) => {
     const col = e.target.closest('.hbar');
@@ -108,7 +110,7 @@ function setTile(i, n, f0, digits) {
 }
 
 export function renderOvertones() {
-  const f0 = fundamentalHz();
+  const f0 = fundamentalHz(S);
   $('h-pc').value = String(S.hPC);
   $('h-oct').value = String(S.hOct);
   const hz = $('h-hz');

@@ -9,6 +9,8 @@ import { euclid, stepMs, stepChange, parsePreset, patternName, wheelMarkup } fro
 
 export { euclid, stepMs };
 
+export const rhythm = { id: 'rhythm', bind: bindRhythm, render: renderRhythm, stop: stopEuclid };
+
 // The metronome schedules its ticks a little ahead on the audio clock, so they land exactly on the
 // step grid however late the page's timer fires; the timer only tops the schedule up and moves the
 // highlight to the step now sounding. Ticks still queued are taken off the output when playback
@@ -98,7 +100,7 @@ export function startEuclid() {
   S.ePlaying = true;
   S.eStep = 0;
   lastStep = 0;
-  stepS = stepMs() / 1000;
+  stepS = stepMs(S.bpm, S.eNote) / 1000;
   const t0 = ctx.currentTime;
   playTick(euclid(S.eK, S.eN, S.eR)[0], t0);
   nextT = t0 + stepS;
@@ -119,7 +121,7 @@ export function stopEuclid() {
 export function renderRhythm() {
   const { eK: k, eN: n, eR: r, eNote: note } = S;
   const pattern = euclid(k, n, r);
-  const ms = stepMs();
+  const ms = stepMs(S.bpm, S.eNote);
   const name = patternName(k, n);
   setMetric('r-m1', name);
   $('r-m2l').textContent = `Step 1/${note}`;

@@ -12,6 +12,8 @@ import { setText, setAttr, setStyle } from './replace-html.js';
 
 export { nearest12 } from './nearest-note.js';
 
+export const temperament = { id: 'temperament', bind: bindTemperament, render: renderTemperament, stop: stopTet };
+
 let tetTimer = null; // the scale's one interval timer while it plays
 
 export function stopTet() {
@@ -59,7 +61,7 @@ function setDivisions(n) {
 }
 
 export function bindTemperament() {
-  bindLiveNumber('et-ref', 20, 2000, (v) => { S.tetRef = v; });
+  bindLiveNumber('et-ref', (v) => { S.tetRef = v; });
   $('tab-temperament').addEventListener('click', (e) => {
     const btn = e.target.closest('[data-et]');
     if (btn) setDivisions(stepDivisions(S.tetN, btn.dataset.et));
