@@ -1,7 +1,9 @@
-// The four players in headless Chromium on the real audio context: how far each sound's start
-// lies from its grid (t0 + k × period), with the page's main thread stalled or not.
+// The four players (metronome, overtone sweep, temperament scale, progression) in headless
+// Chromium on the real audio context: how far each sound's start lies from its grid
+// (t0 + k × period), with the page's main thread stalled or not.
 //
-//   node bench/player_timing.mjs [events=40] [busyMs=0]
+//   node bench/player_timing.mjs [events=40] [busyMs=0]          (SHOW=1 prints the first starts)
+//   ORLENNA_PAGE=other.html node bench/player_timing.mjs      (another build of the page)
 //
 // busyMs > 0 keeps the main thread busy that long out of every busyMs + 10 ms, so the players'
 // timer wakes up late and unevenly. Every oscillator start time (seconds on the audio clock) is
