@@ -46,7 +46,7 @@ for (const [name, stored, button, periodS, perEvent, events] of PLAYERS) {
       return Math.abs(periods - Math.round(periods)) * periodS * 1000;
     });
     assert.ok(Math.max(...offGridMs.slice(1)) < 1e-6, `${name}: starts off the grid by ${offGridMs.map((ms) => ms.toFixed(3))} ms`);
-    assert.ok(starts[0] - anchor >= 0 && starts[0] - anchor < 0.05, `${name}: the first sound ${starts[0] - anchor} s after its time`);
+    assert.ok(starts[0] - anchor > -1e-9 && starts[0] - anchor < 0.05, `${name}: the first sound ${starts[0] - anchor} s after its time`);
     // Each sound after the first (which starts at once) was placed before its time came.
     const oscillators = (await audioLog(page)).nodes.filter((n) => n.kind === 'oscillator').slice(perEvent);
     const late = oscillators.filter((n) => n.at > n.start + 1e-9);
