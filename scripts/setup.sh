@@ -23,13 +23,17 @@ packages=(
   # page bundling and browser tests
   nodejs npm chromium
   # host smoke tests under a virtual display
-  xvfb xauth x11-utils xdotool imagemagick dbus-x11 at-spi2-core sqlite3
+  xvfb xauth x11-utils xdotool imagemagick dbus-x11 dbus-daemon at-spi2-core sqlite3
   # the brand, the donation cup and other symbols drawn as emoji
   fonts-noto-color-emoji
   # redrawing the icon artwork (icons/render.sh)
   librsvg2-bin
+  # tags written by orlenna-bpm
+  libtag1-dev
+  # installing and packaging: man pages, checks of the desktop entry and AppStream record, the .deb
+  help2man desktop-file-utils appstream dpkg-dev fakeroot file bash-completion
   # test fixtures and measurements
-  sox libsox-fmt-all time
+  sox libsox-fmt-all time gstreamer1.0-tools
 )
 
 missing=()
