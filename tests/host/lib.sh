@@ -87,6 +87,16 @@ near() {
   done
 }
 
+# The windows shown on the screen, topmost first, as decimal ids (xdotool's form); xwininfo lists the
+# root's children from the top of the stack down.
+shown_windows() {
+  local id
+  for id in $(xwininfo -root -children | awk '/^     0x/ {print $1}'); do
+    if xwininfo -id "$id" | grep -q 'Map State: IsViewable'; then printf '%d\n' "$id"; fi
+  done
+}
+topmost() { [[ $(shown_windows | sed -n 1p) == "$1" ]]; }
+
 # --- the sidebar ------------------------------------------------------------------------------------
 # Each tool tints the left edge of its active sidebar entry: a 3 px bar at x 18..20.
 marker_x=19
