@@ -126,6 +126,25 @@ find_entries() {
   harmony_y=$((tempo_y + 6 * entry_pitch))
 }
 
+# --- the page's saved record --------------------------------------------------------------------------
+# WebKit keeps local storage in SQLite, each value as UTF-16; the page's record is ASCII JSON.
+saved_store() { echo "$XDG_DATA_HOME/orlenna-calculator/localstorage/orlenna_app_0.localstorage"; }
+
+saved_record() {
+  local hex store
+  store=$(saved_store)
+  [[ -f $store ]] || return 1
+  hex=$(sqlite3 -readonly "$store" "select hex(value) from ItemTable where key = 'orlenna'" 2>/dev/null) || return 1
+  [[ -n $hex ]] || return 1
+  printf '%b' "$(sed 's/\(..\)00/\\x\1/g' <<<"$hex")"
+}
+
+# write_saved_record FILE: the text of FILE becomes the page's record. Only while the program is not running.
+write_saved_record() {
+  iconv -f UTF-8 -t UTF-16LE "$1" >"$work/record.utf16"
+  sqlite3 "$(saved_store)" "update ItemTable set value = readfile('$work/record.utf16') where key = 'orlenna'"
+}
+
 
 start_program() {
   "$program" 2>"$work/host.err" &
