@@ -12,6 +12,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 import { statsTag } from './stats-tag.mjs';
+import { applyFieldLimits } from './field-limits.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const { values: args } = parseArgs({
@@ -80,6 +81,7 @@ async function page({ styles, script, worker }) {
     '<!-- @script -->': script,
     '@DONATE_URL@': escapeAttr(config.donateUrl),
   };
+  html = applyFieldLimits(html);
   for (const [marker, text] of Object.entries(replacements)) html = html.replace(marker, () => text);
   return html;
 }

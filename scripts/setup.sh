@@ -14,6 +14,8 @@ packages=(
   gstreamer1.0-pulseaudio
   # engine, command line, tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev nlohmann-json3-dev libcli11-dev
+  # the decoding layer's second decoder (M4A: AAC, ALAC), and gst-launch-1.0 for its test files
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
   # WebAssembly build of the engine
   clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32
   # fuzzing the engine

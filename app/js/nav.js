@@ -2,18 +2,10 @@
 import { S, persist } from './state.js';
 import { stat } from './stats.js';
 import { renderAll } from './render.js';
-import { stopEuclid } from './tools/rhythm.js';
-import { stopProg } from './tools/harmony.js';
-import { stopSweep } from './tools/overtones.js';
-import { stopTet } from './tools/temperament.js';
-import { stopPreview } from './detect/preview.js';
+import { TOOLS } from './registry.js';
 
 export function stopAllPlayers() {
-  stopEuclid();
-  stopProg();
-  stopSweep();
-  stopTet();
-  stopPreview();
+  for (const tool of TOOLS) tool.stop();
 }
 
 // Exactly one sidebar entry and one section carry "active": those of S.tab.

@@ -2,7 +2,7 @@
 // to the rest of the program.
 import { $ } from '../dom.js';
 import { S, persist } from '../state.js';
-import { renderAll } from '../render.js';
+import { redraw } from '../redraw.js';
 import { det } from './record.js';
 import { drawWave } from './wave.js';
 import { startPreview, stopPreview, previewPlaying } from './preview.js';
@@ -52,7 +52,7 @@ function useDetected() {
   if (!det) return;
   S.bpm = appliedBpm(det.bpm);
   persist();
-  renderAll();
+  redraw();
   const button = $('t-use');
   button.textContent = 'Applied';
   clearTimeout(appliedTimer);
