@@ -4,9 +4,9 @@
 
 namespace orlenna::cli {
 
-FileAnalysis analyzeFile(const std::string& path) {
+FileAnalysis analyzeFile(const std::string& path, int fd) {
   FileAnalysis out{path, 0, {}};
-  AudioAnalysis decoded = analyzeAudio({path, -1});
+  AudioAnalysis decoded = analyzeAudio({path, fd});
   if (!decoded.status.error.empty()) {
     out.analysis.error = decoded.status.error;
     return out;

@@ -28,8 +28,12 @@ packages=(
   fonts-noto-color-emoji
   # redrawing the icon artwork (icons/render.sh)
   librsvg2-bin
+  # tags written by orlenna-bpm
+  libtag1-dev
+  # installing and packaging: man pages, checks of the desktop entry and AppStream record, the .deb
+  help2man desktop-file-utils appstream dpkg-dev fakeroot file bash-completion
   # test fixtures and measurements
-  sox libsox-fmt-all time
+  sox libsox-fmt-all time gstreamer1.0-tools
 )
 
 missing=()

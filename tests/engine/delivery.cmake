@@ -37,11 +37,13 @@ if(TARGET orlenna-bpm)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
   find_package(nlohmann_json REQUIRED)
-  add_executable(cli_tests ${_delivery_dir}/cli_test.cpp)
+  add_executable(cli_tests ${_delivery_dir}/cli_test.cpp ${_delivery_dir}/cli_features_test.cpp
+    ${_delivery_dir}/tag_writer_test.cpp)
   target_include_directories(cli_tests PRIVATE ${_delivery_dir} ${_delivery_dir}/../../engine/src)
-  target_compile_definitions(cli_tests PRIVATE ORLENNA_BPM="$<TARGET_FILE:orlenna-bpm>")
-  target_link_libraries(cli_tests PRIVATE orlenna_engine PkgConfig::SNDFILE nlohmann_json::nlohmann_json
-    GTest::gtest GTest::gtest_main)
+  target_compile_definitions(cli_tests PRIVATE ORLENNA_BPM="$<TARGET_FILE:orlenna-bpm>"
+    ORLENNA_VERSION="${PROJECT_VERSION}")
+  target_link_libraries(cli_tests PRIVATE orlenna_engine orlenna_decode orlenna_bpm_parts PkgConfig::SNDFILE
+    nlohmann_json::nlohmann_json util GTest::gtest GTest::gtest_main)
   add_dependencies(cli_tests orlenna-bpm)
   gtest_discover_tests(cli_tests DISCOVERY_TIMEOUT 60)
 endif()
