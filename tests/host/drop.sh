@@ -34,13 +34,8 @@ drag_file_to() {
   close_drag_source
 }
 
-# The tempo the page saved in its local storage (WebKit keeps values as UTF-16; the state is ASCII JSON).
-saved_bpm() {
-  local hex store=$XDG_DATA_HOME/orlenna-calculator/localstorage/orlenna_app_0.localstorage
-  [[ -f $store ]] || return 1
-  hex=$(sqlite3 -readonly "$store" "select hex(value) from ItemTable where key = 'orlenna'" 2>/dev/null) || return 1
-  printf '%b' "$(sed 's/\(..\)00/\\x\1/g' <<<"$hex")" | sed -n 's/.*"bpm":\([0-9.]*\).*/\1/p'
-}
+# The tempo the page saved.
+saved_bpm() { saved_record | sed -n 's/.*"bpm":\([0-9.]*\).*/\1/p'; }
 
 click_track "$work/click-100.wav" 100 30
 click_track "$work/click-150.wav" 150 30
