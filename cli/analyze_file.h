@@ -13,6 +13,7 @@ struct FileAnalysis {
   Analysis analysis;    // the result, or the message of why there is none
 };
 
-FileAnalysis analyzeFile(const std::string& path);
+// With `fd` set, the file is read through that open descriptor and `path` only names it.
+FileAnalysis analyzeFile(const std::string& path, int fd = -1);
 
 }  // namespace orlenna::cli
