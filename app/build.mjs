@@ -11,7 +11,7 @@ import { readFile, writeFile, mkdir, access } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
-import { statsTag } from './stats-tag.mjs';
+import { privacyLine, statsTag } from './stats-tag.mjs';
 import { applyFieldLimits } from './field-limits.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -76,6 +76,7 @@ async function page({ styles, script, worker }) {
   }
   const replacements = {
     '<!-- @stats -->': statsTag(config),
+    '<!-- @privacy -->': privacyLine(config),
     '<!-- @styles -->': styles,
     '<!-- @worker -->': `<script type="text/plain" id="bpm-worker">${inlineScript(worker)}</script>`,
     '<!-- @script -->': script,

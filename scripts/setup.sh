@@ -23,7 +23,7 @@ packages=(
   # page bundling and browser tests
   nodejs npm chromium
   # host smoke tests under a virtual display
-  xvfb xauth x11-utils xdotool imagemagick dbus-x11 at-spi2-core sqlite3
+  xvfb xauth x11-utils xdotool imagemagick dbus-x11 dbus-daemon at-spi2-core sqlite3
   # the brand, the donation cup and other symbols drawn as emoji
   fonts-noto-color-emoji
   # redrawing the icon artwork (icons/render.sh)

@@ -7,6 +7,7 @@ import { bindNav, markActive } from './nav.js';
 import { bindStats, recordPageView } from './stats.js';
 import { bindCopy } from './copy.js';
 import { bindControls } from './controls.js';
+import { bindKeyboard } from './keyboard.js';
 
 loadSaved(S, readStored(), TOOL_IDS);
 window.S = S;
@@ -19,6 +20,8 @@ bindStats();
 bindCopy();
 bindControls();
 for (const tool of TOOLS) tool.bind();
+// After every other key handler, so that the keys they claim arrive cancelled.
+bindKeyboard();
 
 markActive();
 renderAll();

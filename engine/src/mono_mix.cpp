@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "input_check.h"
 #include "orlenna/stream.h"
 
 namespace orlenna {
@@ -11,6 +12,7 @@ namespace {
 // overflow, and divided before rounding to a float, which then cannot overflow either. A
 // frame holding a NaN or an infinity stays invalid.
 void remixOverflowed(const float* interleaved, std::size_t frames, int channels, float* mono) {
+  if (allFinite(mono, frames)) return;  // the usual case, checked a vector at a time
   for (std::size_t i = 0; i < frames; ++i) {
     if (std::isfinite(mono[i])) continue;
     const float* frame = interleaved + i * static_cast<std::size_t>(channels);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "orlenna/stream.h"
 
@@ -11,14 +13,28 @@ namespace {
 
 constexpr std::size_t MAX_BUCKETS = 2 * Overview::BUCKETS_PER_COLUMN * OVERVIEW_COLUMNS;
 
-// The page's comparison: a NaN never raises a peak.
-inline float raise(float peak, float sample) {
-  const float v = std::fabs(sample);
-  return v > peak ? v : peak;
-}
-
-float peakOf(const float* mono, std::size_t count, float peak) {
-  for (std::size_t i = 0; i < count; ++i) peak = raise(peak, mono[i]);
+// The largest magnitude among `count` samples, as the page finds it (a NaN never raises a
+// peak). The magnitudes of finite floats and infinity order as their bit patterns do, so the
+// usual case is a maximum of integers, taken a vector at a time; a NaN sends it to the
+// page's own loop.
+float peakOf(const float* mono, std::size_t count) {
+  std::int32_t top = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::int32_t bits;
+    std::memcpy(&bits, mono + i, sizeof bits);
+    bits &= 0x7fffffff;
+    top = bits > top ? bits : top;
+  }
+  if (top > 0x7f800000) {
+    float peak = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const float v = std::fabs(mono[i]);
+      if (v > peak) peak = v;
+    }
+    return peak;
+  }
+  float peak;
+  std::memcpy(&peak, &top, sizeof peak);
   return peak;
 }
 
@@ -40,47 +56,42 @@ std::uint64_t Overview::columnEnd(std::size_t column) const {
   return std::min(expected_, static_cast<std::uint64_t>(end));
 }
 
+// One pass: the samples go in runs that end at the next bucket or column boundary, and each
+// run's peak raises both its bucket and its column.
 void Overview::add(const float* mono, std::size_t count) {
-  if (count_ < expected_) addExact(mono, static_cast<std::size_t>(std::min<std::uint64_t>(count, expected_ - count_)));
-  addToBuckets(mono, count);
-  count_ += count;
-}
-
-// Samples count_ .. count_ + count, all before the announced end.
-void Overview::addExact(const float* mono, std::size_t count) {
-  std::uint64_t at = count_;
   while (count > 0) {
-    while (at >= columnEnd_ && column_ + 1 < OVERVIEW_COLUMNS) columnEnd_ = columnEnd(++column_);
-    // The last column may end a sample short of the signal (the page's rounding): such
-    // samples belong to no column.
-    if (at >= columnEnd_) return;
-    const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(count, columnEnd_ - at));
-    exact_[column_] = peakOf(mono, take, exact_[column_]);
-    mono += take;
-    count -= take;
-    at += take;
-  }
-}
-
-void Overview::addToBuckets(const float* mono, std::size_t count) {
-  while (count > 0) {
-    const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(count, bucketSize_ - bucketFill_));
-    bucketPeak_ = peakOf(mono, take, bucketPeak_);
-    bucketFill_ += take;
-    mono += take;
-    count -= take;
-    if (bucketFill_ < bucketSize_) break;
-    buckets_.push_back(bucketPeak_);
-    bucketPeak_ = 0;
-    bucketFill_ = 0;
-    if (buckets_.size() == MAX_BUCKETS) {
-      // Pairs merge into buckets twice as long; the one being filled is still empty.
-      for (std::size_t i = 0; i < MAX_BUCKETS / 2; ++i)
-        buckets_[i] = std::max(buckets_[2 * i], buckets_[2 * i + 1]);
-      buckets_.resize(MAX_BUCKETS / 2);
-      bucketSize_ *= 2;
+    std::uint64_t run = std::min<std::uint64_t>(count, bucketSize_ - bucketFill_);
+    bool inColumn = false;
+    if (count_ < expected_) {
+      while (count_ >= columnEnd_ && column_ + 1 < OVERVIEW_COLUMNS) columnEnd_ = columnEnd(++column_);
+      // The last column may end a sample short of the signal (the page's rounding): such
+      // samples belong to no column.
+      if (count_ < columnEnd_) {
+        inColumn = true;
+        run = std::min(run, columnEnd_ - count_);
+      }
     }
+    const auto take = static_cast<std::size_t>(run);
+    const float peak = peakOf(mono, take);
+    if (inColumn) exact_[column_] = std::max(exact_[column_], peak);
+    bucketPeak_ = std::max(bucketPeak_, peak);
+    bucketFill_ += take;
+    count_ += take;
+    mono += take;
+    count -= take;
+    if (bucketFill_ == bucketSize_) closeBucket();
   }
+}
+
+void Overview::closeBucket() {
+  buckets_.push_back(bucketPeak_);
+  bucketPeak_ = 0;
+  bucketFill_ = 0;
+  if (buckets_.size() < MAX_BUCKETS) return;
+  // Pairs merge into buckets twice as long.
+  for (std::size_t i = 0; i < MAX_BUCKETS / 2; ++i) buckets_[i] = std::max(buckets_[2 * i], buckets_[2 * i + 1]);
+  buckets_.resize(MAX_BUCKETS / 2);
+  bucketSize_ *= 2;
 }
 
 std::vector<float> Overview::columns() const {

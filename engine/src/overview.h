@@ -23,8 +23,7 @@ class Overview {
   static constexpr std::size_t BUCKETS_PER_COLUMN = 16;
 
  private:
-  void addExact(const float* mono, std::size_t count);
-  void addToBuckets(const float* mono, std::size_t count);
+  void closeBucket();
   std::uint64_t columnEnd(std::size_t column) const;
 
   std::uint64_t count_ = 0;

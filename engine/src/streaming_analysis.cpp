@@ -15,7 +15,7 @@ namespace orlenna {
 
 namespace {
 // Frames mixed at a time: the only buffer whose size depends on what is pushed.
-constexpr std::size_t MIX_FRAMES = 4096;
+constexpr std::size_t MIX_FRAMES = 16384;
 }  // namespace
 
 struct StreamingAnalysis::State {

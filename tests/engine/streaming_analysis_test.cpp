@@ -168,7 +168,7 @@ TEST(StreamingAnalysis, MixesLoudStereoWithoutOverflow) {
   float mono[4];
   mixToMono(in, 4, 2, mono);
   EXPECT_EQ(mono[0], 3.0e38f);
-  EXPECT_EQ(mono[1], static_cast<float>((-3.0e38 + -2.9e38) / 2));
+  EXPECT_EQ(mono[1], static_cast<float>((static_cast<double>(-3.0e38f) + static_cast<double>(-2.9e38f)) / 2));
   EXPECT_EQ(mono[2], (0.1f + 0.2f) / 2.0f);
   EXPECT_TRUE(std::isinf(mono[3]));
 }

@@ -4,7 +4,7 @@ import { $ } from '../dom.js';
 import { noteHz } from '../music.js';
 import { playTriad } from '../audio.js';
 import { renderHarmony, selection } from './harmony-view.js';
-import { addDegree, applyPreset, clearLoop, removeAt, stopProg, togglePlay } from './harmony-player.js';
+import { addDegree, applyPreset, clearLoop, removeAt, replanProg, stopProg, togglePlay } from './harmony-player.js';
 
 export { renderHarmony, stopProg };
 export { playDegree, startProg } from './harmony-player.js';
@@ -15,6 +15,7 @@ export const harmony = { id: 'harmony', bind: bindHarmony, render: renderHarmony
 function selectKey(index, minor) {
   S.fIdx = index;
   S.fMin = minor;
+  replanProg();
   persist();
   renderHarmony();
   const sel = selection();
