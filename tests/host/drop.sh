@@ -3,7 +3,8 @@
 # chooser, are analysed by the program itself and the page shows the answer; "Use this BPM" then sets
 # the tempo the program saves. Also: a newer drop supersedes an analysis in progress, files that are
 # no files, or that vanish or are swapped for a link after the drop, fail with a message and keep the
-# previous result, and a file dropped beside the zone changes nothing.
+# previous result, a file dropped beside the zone changes nothing, and the waveform is drawn again
+# when the Tempo tool comes back after another tool.
 # usage: drop.sh PROGRAM DRAG_SOURCE
 # Screenshots are left in ./drop-shots for a person to look at.
 set -euo pipefail
@@ -14,11 +15,14 @@ shots=$PWD/drop-shots
 source "$(dirname "$0")/lib.sh"
 
 # Places on the Tempo tool at the default 1200x800 window, which sits at the screen's top left.
-zone=(716 345)         # the middle of the drop zone
-use_button=(1091 499)  # "Use this BPM", once a result is shown
+zone=(694 360)         # the middle of the drop zone
+use_button=(1100 528)  # "Use this BPM" (its right padding), once a result is shown
 beside=(700 60)        # the section's title, beside every panel
 use_colour=(120 102 153)
-detect_panel=912x320+260+250
+detect_panel=868x330+260+272
+pitch_entry=(115 290)  # sidebar entries
+tempo_entry=(115 111)
+wave_row=830x1+279+443  # the middle row of the waveform canvas, once a result is shown
 
 # Click tracks at a known tempo: a 20 ms blip every beat.
 click_track() {  # FILE BPM SECONDS [CHANNELS]
@@ -47,13 +51,8 @@ wait_said() {  # TEXT SECONDS WHAT
 }
 result_shown() { shoot result && near "${use_colour[@]}" "$(pixel result "${use_button[@]}")" 10; }
 
-# The tempo the page saved in its local storage (WebKit keeps values as UTF-16; the state is ASCII JSON).
-saved_bpm() {
-  local hex store=$XDG_DATA_HOME/orlenna-calculator/localstorage/orlenna_app_0.localstorage
-  [[ -f $store ]] || return 1
-  hex=$(sqlite3 -readonly "$store" "select hex(value) from ItemTable where key = 'orlenna'" 2>/dev/null) || return 1
-  printf '%b' "$(sed 's/\(..\)00/\\x\1/g' <<<"$hex")" | sed -n 's/.*"bpm":\([0-9.]*\).*/\1/p'
-}
+# The tempo the page saved.
+saved_bpm() { saved_record | sed -n 's/.*"bpm":\([0-9.]*\).*/\1/p'; }
 
 click_track "$work/click-100.wav" 100 30
 click_track "$work/click-150.wav" 150 30
@@ -127,6 +126,27 @@ convert "$shots/after-beside.png" -crop "$detect_panel" +repage "$work/after.png
 changed=$(compare -metric AE "$work/before.png" "$work/after.png" /dev/null 2>&1 || true)
 [[ $changed == 0 ]] || fail "a file dropped beside the zone changed $changed pixels of the panel (see $shots/after-beside.png)"
 pass "a file dropped beside the zone leaves the page as it was"
+
+# Pixels of the waveform's middle row that stand out from the canvas's own background: the
+# silence between clicks still draws a hairline there, so a drawn waveform marks nearly every one.
+marked_pixels() {
+  convert "$shots/$1.png" -crop "$wave_row" +repage -depth 8 rgb:- | od -An -v -tu1 -w3 |
+    awk '{ lo = $1; if ($2 < lo) lo = $2; if ($3 < lo) lo = $3; if (lo < 200) n++ }
+      END { print n + 0 }'
+}
+before=$(marked_pixels after-beside)
+((before > 400)) || fail "the waveform shows only $before marked pixels in its middle row (see $shots/after-beside.png)"
+xdotool mousemove --window "$window" "${pitch_entry[@]}" click 1
+sleep 1
+shoot pitch
+xdotool mousemove --window "$window" "${tempo_entry[@]}" click 1
+xdotool mousemove --window "$window" "${beside[@]}"
+sleep 1
+shoot back-to-tempo
+after=$(marked_pixels back-to-tempo)
+((after > 400)) || fail "after Pitch and back the waveform shows only $after marked pixels in its middle row, before $before (see $shots/back-to-tempo.png)"
+pass "the waveform is drawn again when the Tempo tool is shown again ($after of 830 pixels marked)"
+
 
 # The chooser: the program shows it and lends the chosen file like a dropped one.
 mark
