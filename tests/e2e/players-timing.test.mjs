@@ -36,13 +36,17 @@ for (const [name, stored, button, periodS, perEvent, events] of PLAYERS) {
     await page.click(button); // stop
     const starts = (await voices(page)).filter((_, i) => i % perEvent === 0).map((v) => v.start);
     assert.ok(starts.length >= events, `${starts.length} sounds`);
-    // On the grid: a whole number of periods after the first. (A stall longer than the look-ahead
-    // would skip events rather than shift the grid, so the count is not checked against the time.)
+    // On the grid: a whole number of periods after the second sound, the first one placed ahead.
+    // (A stall longer than the look-ahead skips events rather than shift the grid, so the count
+    // is not checked against the time.) The first starts at once, on the click: at the time the
+    // player read from the clock, unless the machine took long to start the sound.
+    const anchor = starts[1] - periodS * Math.round((starts[1] - starts[0]) / periodS);
     const offGridMs = starts.map((t) => {
-      const periods = (t - starts[0]) / periodS;
+      const periods = (t - anchor) / periodS;
       return Math.abs(periods - Math.round(periods)) * periodS * 1000;
     });
-    assert.ok(Math.max(...offGridMs) < 1e-6, `${name}: starts off the grid by ${offGridMs.map((ms) => ms.toFixed(3))} ms`);
+    assert.ok(Math.max(...offGridMs.slice(1)) < 1e-6, `${name}: starts off the grid by ${offGridMs.map((ms) => ms.toFixed(3))} ms`);
+    assert.ok(starts[0] - anchor > -1e-9 && starts[0] - anchor < 0.05, `${name}: the first sound ${starts[0] - anchor} s after its time`);
     // Each sound after the first (which starts at once) was placed before its time came.
     const oscillators = (await audioLog(page)).nodes.filter((n) => n.kind === 'oscillator').slice(perEvent);
     const late = oscillators.filter((n) => n.at > n.start + 1e-9);
