@@ -10,7 +10,7 @@ namespace {
 constexpr double kShortestFile = 1.2;  // seconds
 }
 
-FileAnalysis analyzeFile(const std::string& path) {
+FileAnalysis analyzeFile(const std::string& path, const TempoRange& range) {
   FileAnalysis out{path, 0, {}};
   DecodedSignal signal = decodeFile(path);
   if (!signal.error.empty()) {
@@ -24,9 +24,9 @@ FileAnalysis analyzeFile(const std::string& path) {
   }
   out.analysis = signal.stretch
                      ? analyzeStretch({signal.samples.data(), signal.samples.size(), signal.start,
-                                       signal.length, signal.duration})
+                                       signal.length, signal.duration}, range)
                      : analyze({signal.samples.data(), signal.samples.size(), signal.sampleRate,
-                                signal.duration});
+                                signal.duration}, range);
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "orlenna/analyze.h"
+#include "orlenna/tempo_range.h"
 
 namespace orlenna::cli {
 
@@ -13,6 +14,7 @@ struct FileAnalysis {
   Analysis analysis;    // the result, or the message of why there is none
 };
 
-FileAnalysis analyzeFile(const std::string& path);
+// With a range, the answer is the plausible tempo inside it (see TempoRange).
+FileAnalysis analyzeFile(const std::string& path, const TempoRange& range = {});
 
 }  // namespace orlenna::cli

@@ -51,6 +51,17 @@ void keepFreedBuffersForTheNextFile() {
 #endif
 }
 
+// "70-140" into a range: two positive numbers, the first below the second.
+bool parseRange(const std::string& text, orlenna::TempoRange& range) {
+  double lo = 0, hi = 0;
+  int used = 0;
+  if (std::sscanf(text.c_str(), "%lf-%lf%n", &lo, &hi, &used) != 2 || used != static_cast<int>(text.size()))
+    return false;
+  if (!(lo > 0 && hi > lo)) return false;
+  range = {lo, hi};
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,6 +81,14 @@ int main(int argc, char** argv) {
   unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
   app.add_option("files", paths, "audio files to analyse")->required();
   app.add_flag("--json", json, "print one JSON object per file");
+  orlenna::TempoRange range;
+  app.add_option_function<std::string>(
+         "--range",
+         [&](const std::string& text) {
+           if (!parseRange(text, range)) throw CLI::ValidationError("--range", "expected LOW-HIGH in BPM, e.g. 70-140");
+         },
+         "answer with the plausible tempo within LOW-HIGH BPM, e.g. 70-140")
+      ->type_name("LOW-HIGH");
   app.add_option("-j,--jobs", jobs, "files analysed at once (default: all cores)")
       ->check(CLI::Range(1u, 1024u))
       ->capture_default_str();
@@ -97,7 +116,7 @@ int main(int argc, char** argv) {
           status = kSomeFailed;
         }
       },
-      [&](std::size_t done) { progress.update(done); });
+      [&](std::size_t done) { progress.update(done); }, range);
   progress.clear();
   return status;
 }

@@ -33,9 +33,9 @@ MINOR = [0, 2, 3, 5, 7, 8, 10]
 class Style:
     """A groove: meter, steps per beat, tempo range and functions that fill a bar."""
 
-    def __init__(self, name, beats, steps, tempo, swing=0.0, drums=True, weight=1):
+    def __init__(self, name, beats, steps, tempo, swing=0.0, drums=True, weight=1, band=True):
         self.name, self.beats, self.steps, self.tempo = name, beats, steps, tempo
-        self.swing, self.drums, self.weight = swing, drums, weight
+        self.swing, self.drums, self.weight, self.band = swing, drums, weight, band
 
 
 def hits(spec, note, vel):
@@ -182,6 +182,19 @@ def d_ballad(rng, bar, v):
     return d
 
 
+# Drum machines and click tracks alone, with nothing else playing.
+def d_clicks(rng, bar, v):
+    return hits("x...", 34, 110) + hits("....o...o...o...", 33, 110)
+
+
+def d_kickhat(rng, bar, v):
+    return hits("x...x...x...x...", KICK, 115) + hits("..x...x...x...x.", pick(rng, HAT, OPEN), 70)
+
+
+def d_kicksnare(rng, bar, v):
+    return hits("x.......x.......", KICK, 115) + hits("....x.......x...", pick(rng, SNARE, CLAP), 110)
+
+
 def fill(rng, steps_per_bar, steps):
     """The second half of a bar as a snare/tom run."""
     out = []
@@ -212,6 +225,12 @@ STYLES = [
     Style("ballad", 4, 4, (50, 78), drums=d_ballad),
     Style("nodrums", 4, 4, (56, 160), drums=None, weight=2),
     Style("nodrums34", 3, 4, (70, 180), drums=None),
+]
+# Drums alone, drawn after everything else so that the pieces above keep their seeds.
+ALONE = [
+    Style("clicks", 4, 4, (60, 180), drums=d_clicks, band=False),
+    Style("kickhat", 4, 4, (75, 160), drums=d_kickhat, band=False),
+    Style("kicksnare", 4, 4, (70, 190), drums=d_kicksnare, band=False),
 ]
 
 
@@ -334,6 +353,8 @@ def make_piece(rng, style, idx, loop):
                 pattern.append((0, CRASH, 100))
             for step, key, vel in pattern:
                 p.add(9, p.at(bar, step), 60, key, vel * drums_vol / 110)
+        if not style.band:
+            continue
         # bass
         if sec != "intro" or rng.random() < 0.3:
             for s in bass_steps:
@@ -387,8 +408,9 @@ def main():
     # full pieces: every style in turn, then weighted draws
     order = list(STYLES) * 4 + [rng.choice(pool) for _ in range(60)]
     loops = [s for s in STYLES if s.drums] * 2
-    for n, style in enumerate(order + loops):
-        loop = n >= len(order)
+    alone = ALONE * 4
+    for n, style in enumerate(order + loops + alone):
+        loop = len(order) <= n < len(order) + len(loops) or (n >= len(order) + len(loops) and n % 2 == 0)
         prng = random.Random(SEED * 1000 + n)
         tempo_us, meter, channels, bars = make_piece(prng, style, n, loop)
         name = f"gen{n:03d}-{style.name}{'-loop' if loop else ''}"
