@@ -33,9 +33,10 @@ MINOR = [0, 2, 3, 5, 7, 8, 10]
 class Style:
     """A groove: meter, steps per beat, tempo range and functions that fill a bar."""
 
-    def __init__(self, name, beats, steps, tempo, swing=0.0, drums=True, weight=1, band=True):
+    def __init__(self, name, beats, steps, tempo, swing=0.0, drums=True, weight=1, band=True, kit=0):
         self.name, self.beats, self.steps, self.tempo = name, beats, steps, tempo
         self.swing, self.drums, self.weight, self.band = swing, drums, weight, band
+        self.kit = kit  # drum kit: 0 standard, 24 electronic, 25 TR-808 (bank 128)
 
 
 def hits(spec, note, vel):
@@ -227,11 +228,18 @@ STYLES = [
     Style("nodrums34", 3, 4, (70, 180), drums=None),
 ]
 # Drums alone, drawn after everything else so that the pieces above keep their seeds.
+# (ELECTRO below comes later still.)
 ALONE = [
     Style("clicks", 4, 4, (60, 180), drums=d_clicks, band=False),
     Style("kickhat", 4, 4, (75, 160), drums=d_kickhat, band=False),
     Style("kicksnare", 4, 4, (70, 190), drums=d_kicksnare, band=False),
 ]
+
+
+def electro(style, kit, band):
+    """The same groove on a drum machine's kit, with or without the band."""
+    return Style(f"{style.name}-{'808' if kit == 25 else 'electro'}", style.beats, style.steps, style.tempo,
+                 swing=style.swing, drums=style.drums, band=band, kit=kit)
 
 
 def chord_tones(root, scale, degree):
@@ -389,7 +397,7 @@ def make_piece(rng, style, idx, loop):
                     s += pick(rng, 1, 2)
 
     channels = [
-        {"channel": 9, "program": 0, "volume": mix["drums"], "pan": 64, "notes": p.notes.get(9, [])},
+        {"channel": 9, "program": style.kit, "volume": mix["drums"], "pan": 64, "notes": p.notes.get(9, [])},
         {"channel": 1, "program": bass_prog, "volume": mix["bass"], "pan": 64, "notes": p.notes.get(1, [])},
         {"channel": 2, "program": comp_prog, "volume": mix["comp"], "pan": 40, "notes": p.notes.get(2, [])},
         {"channel": 3, "program": lead_prog, "volume": mix["lead"], "pan": 90, "notes": p.notes.get(3, [])},
@@ -409,8 +417,14 @@ def main():
     order = list(STYLES) * 4 + [rng.choice(pool) for _ in range(60)]
     loops = [s for s in STYLES if s.drums] * 2
     alone = ALONE * 4
-    for n, style in enumerate(order + loops + alone):
-        loop = len(order) <= n < len(order) + len(loops) or (n >= len(order) + len(loops) and n % 2 == 0)
+    by_name = {s.name: s for s in STYLES + ALONE}
+    machines = [electro(by_name[name], kit, band)
+                for name in ("punk", "dnb", "trap", "hiphop", "house", "sixeight", "funk", "rock", "kickhat",
+                             "kicksnare", "techno", "reggaeton")
+                for kit, band in ((25, False), (24, True))]
+    first_machine = len(order) + len(loops) + len(alone)
+    for n, style in enumerate(order + loops + alone + machines):
+        loop = len(order) <= n < len(order) + len(loops) or (len(order) + len(loops) <= n < first_machine and n % 2 == 0)
         prng = random.Random(SEED * 1000 + n)
         tempo_us, meter, channels, bars = make_piece(prng, style, n, loop)
         name = f"gen{n:03d}-{style.name}{'-loop' if loop else ''}"
@@ -422,7 +436,7 @@ def main():
             "loop": loop, "beats": beats if loop else None,
             "seconds": beats * 60 / bpm, "meter": f"{meter[0]}/{meter[1]}",
             # the third soundfont decodes slowly: fewer pieces use it
-            "soundfont": (0, 0, 1, 1, 2)[prng.randrange(5)], "mix": pick(prng, "plain", "plain", "thin", "dull", "wet"),
+            "soundfont": (0, 0, 1, 1, 2)[prng.randrange(5)] if not style.kit else 0, "mix": pick(prng, "plain", "plain", "thin", "dull", "wet"),
         })
     for p in pieces:
         print(json.dumps(p))

@@ -21,20 +21,27 @@ const opt = (name, fallback) => {
 const corpus = resolve(opt('--corpus', join(process.env.XDG_CACHE_HOME || join(homedir(), '.cache'), 'orlenna-corpus')));
 const pieces = readFileSync(join(corpus, 'manifest.jsonl'), 'utf8').trim().split('\n').map((l) => JSON.parse(l));
 
-// The engine's view of every file, measured once and kept beside the corpus.
+// The engine's view of every file, measured once and kept beside the corpus; files added
+// since are measured on the next run, --remeasure measures everything again.
 const dumpPath = resolve(opt('--dump', join(corpus, 'levels.jsonl')));
-if (!existsSync(dumpPath) || args.includes('--remeasure')) {
-  const bin = resolve(opt('--bin', join(repo, 'build/level_dump')));
-  const run = spawnSync('nice', ['-n', '10', bin, ...pieces.map((p) => join(corpus, p.file))], {
-    encoding: 'utf8', maxBuffer: 1 << 28,
-  });
-  if (run.status !== 0) throw new Error(run.stderr);
-  writeFileSync(dumpPath, run.stdout);
-}
 const dump = new Map();
-for (const line of readFileSync(dumpPath, 'utf8').trim().split('\n')) {
-  const d = JSON.parse(line);
-  dump.set(resolve(d.file), d);
+if (existsSync(dumpPath) && !args.includes('--remeasure')) {
+  for (const line of readFileSync(dumpPath, 'utf8').trim().split('\n')) {
+    if (!line) continue;
+    const d = JSON.parse(line);
+    dump.set(resolve(d.file), d);
+  }
+}
+const missing = pieces.map((p) => join(corpus, p.file)).filter((f) => !dump.has(f));
+if (missing.length) {
+  const bin = resolve(opt('--bin', join(repo, 'build/level_dump')));
+  const run = spawnSync('nice', ['-n', '10', bin, ...missing], { encoding: 'utf8', maxBuffer: 1 << 28 });
+  if (run.status !== 0) throw new Error(run.stderr);
+  for (const line of run.stdout.trim().split('\n')) {
+    const d = JSON.parse(line);
+    dump.set(resolve(d.file), d);
+  }
+  writeFileSync(dumpPath, [...dump.values()].map((d) => JSON.stringify(d)).join('\n') + '\n');
 }
 
 const FEATURES = ['score', 'octave', 'octave_sq', 'density_sq', 'alt', 'offbeat', 'low_offbeat',
