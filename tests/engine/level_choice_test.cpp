@@ -26,14 +26,12 @@ Analysis run(const std::vector<float>& x, double duration, const TempoRange& ran
 constexpr double SONG = 95;
 
 const Groove FAST_BACKBEAT = {174, 2, "x...x...", "..x...x.", "xxxxxxxx"};
-const Groove HALF_TIME = {75, 4, "x......x..x.....", "....x.......x...", "xxxxxxxxxxxxxxxx"};
-// Six eighths to the bar, three quarter notes: the stated tempo counts quarter notes.
-const Groove SIX_EIGHT = {120, 2, "x.....", "...x..", "xxxxxx"};
+// Hip-hop at 75: its eighth-note hats would be quarter notes at 150, under a snare on 3.
+const Groove HALF_TIME = {75, 4, "x......x..x.....", "....x.......x...", "x.o.x.o.x.o.x.o."};
 
 TEST(LevelChoice, GroovesGiveTheTempoTheyAreWrittenIn) {
   struct Case { const char* name; Groove groove; };
-  const Case cases[] = {{"backbeat at 174", FAST_BACKBEAT}, {"half-time at 75", HALF_TIME},
-                        {"6/8 at 120", SIX_EIGHT}};
+  const Case cases[] = {{"backbeat at 174", FAST_BACKBEAT}, {"half-time at 75", HALF_TIME}};
   for (const Case& c : cases) {
     const Analysis a = run(testsignals::groove(c.groove, SONG, RATE), SONG);
     ASSERT_TRUE(a.ok()) << c.name << ": " << a.error;

@@ -136,7 +136,8 @@ inline void addSnare(std::vector<float>& x, double rate, double t, float gain, N
 }
 
 // A drum groove repeated bar after bar: one character per step of the bar in each pattern
-// ('x' plays, anything else rests), `stepsPerBeat` steps to a beat of 60 / bpm seconds.
+// ('x' plays, 'o' plays softly, anything else rests), `stepsPerBeat` steps to a beat of
+// 60 / bpm seconds.
 struct Groove {
   double bpm;
   int stepsPerBeat;
@@ -154,9 +155,9 @@ inline std::vector<float> groove(const Groove& g, double seconds, double rate, d
     const double t = first + static_cast<double>(n) * step;
     if (t >= seconds) break;
     const std::size_t k = static_cast<std::size_t>(n) % kick.size();
-    if (kick[k] == 'x') addKick(x, rate, t, 0.8f);
-    if (snare[k] == 'x') addSnare(x, rate, t, 0.5f, noise);
-    if (hat[k] == 'x') addHat(x, rate, t, 0.12f, noise);
+    if (kick[k] == 'x' || kick[k] == 'o') addKick(x, rate, t, kick[k] == 'x' ? 0.8f : 0.4f);
+    if (snare[k] == 'x' || snare[k] == 'o') addSnare(x, rate, t, snare[k] == 'x' ? 0.5f : 0.2f, noise);
+    if (hat[k] == 'x' || hat[k] == 'o') addHat(x, rate, t, hat[k] == 'x' ? 0.12f : 0.05f, noise);
   }
   return x;
 }
