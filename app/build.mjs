@@ -11,7 +11,8 @@ import { readFile, writeFile, mkdir, access } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
-import { statsTag } from './stats-tag.mjs';
+import { privacyLine, statsTag } from './stats-tag.mjs';
+import { applyFieldLimits } from './field-limits.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const { values: args } = parseArgs({
@@ -75,11 +76,13 @@ async function page({ styles, script, worker }) {
   }
   const replacements = {
     '<!-- @stats -->': statsTag(config),
+    '<!-- @privacy -->': privacyLine(config),
     '<!-- @styles -->': styles,
     '<!-- @worker -->': `<script type="text/plain" id="bpm-worker">${inlineScript(worker)}</script>`,
     '<!-- @script -->': script,
     '@DONATE_URL@': escapeAttr(config.donateUrl),
   };
+  html = applyFieldLimits(html);
   for (const [marker, text] of Object.entries(replacements)) html = html.replace(marker, () => text);
   return html;
 }

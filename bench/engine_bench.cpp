@@ -7,9 +7,12 @@
 #include "normalize.h"
 #include "onset_envelope.h"
 #include "orlenna/analyze.h"
+#include "orlenna/stream.h"
 #include "resample.h"
 #include "search_ladder.h"
 #include "signals.h"
+#include "stream_resample.h"
+#include "stretch_keeper.h"
 
 #include <vector>
 
@@ -53,6 +56,60 @@ void BM_Resample300s(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(resample(track44k(), 44100, SR, storage).data());
 }
 BENCHMARK(BM_Resample300s)->Unit(benchmark::kMillisecond);
+
+// A 300 s stereo file as a decoder hands it over, interleaved.
+const std::vector<float>& stereo44k() {
+  static const std::vector<float> x = [] {
+    std::vector<float> out;
+    for (float v : track44k()) {
+      out.push_back(v);
+      out.push_back(0.7f * v);
+    }
+    return out;
+  }();
+  return x;
+}
+
+// Feeding a decoded 300 s stereo file to the streaming analysis in the decoding layer's
+// blocks (mix, overview, resampling, loudest-stretch keeping; the analysis itself apart).
+void BM_StreamFeed300sStereo(benchmark::State& state) {
+  const std::vector<float>& x = stereo44k();
+  const std::size_t frames = x.size() / 2, block = 32768;
+  for (auto _ : state) {
+    StreamingAnalysis stream({44100, 2, frames});
+    for (std::size_t from = 0; from < frames; from += block)
+      stream.push(x.data() + 2 * from, std::min(block, frames - from));
+    benchmark::DoNotOptimize(stream.frames());
+  }
+}
+BENCHMARK(BM_StreamFeed300sStereo)->Unit(benchmark::kMillisecond);
+
+// The same work as orlenna-bpm did it before the streaming analysis: 65536-frame blocks
+// mixed, resampled and kept, without the overview.
+void BM_PreviousFeed300sStereo(benchmark::State& state) {
+  const std::vector<float>& x = stereo44k();
+  const std::size_t frames = x.size() / 2, block = 65536;
+  std::vector<float> mono(block);
+  for (auto _ : state) {
+    StreamResampler resampler(44100);
+    StretchKeeper keeper;
+    keeper.reserve(static_cast<std::size_t>(frames * (SR / 44100)) + 1);
+    for (std::size_t from = 0; from < frames; from += block) {
+      const std::size_t n = std::min(block, frames - from);
+      const float* in = x.data() + 2 * from;
+      for (std::size_t i = 0; i < n; ++i) {
+        float sum = 0.0f;
+        sum += in[2 * i];
+        sum += in[2 * i + 1];
+        mono[i] = sum / 2.0f;
+      }
+      resampler.push(mono.data(), n);
+      resampler.drainTo(keeper);
+    }
+    benchmark::DoNotOptimize(keeper.length());
+  }
+}
+BENCHMARK(BM_PreviousFeed300sStereo)->Unit(benchmark::kMillisecond);
 
 void BM_FftForward1024(benchmark::State& state) {
   const FFT fft(FFT_N);

@@ -1,5 +1,6 @@
 // How long a keystroke in a BPM field takes: its input handler (parse, save, renderAll) on its own,
-// and with the style and layout the browser then owes before it can paint.
+// and with the style and layout the browser then owes before it can paint; and renderAll() alone,
+// called straight after a tempo change.
 //
 //   node bench/render_all.mjs [keystrokes=2000] [tool=tempo]
 //
@@ -53,9 +54,11 @@ try {
     };
     window.keystrokes(300); // warm up the JIT
   }, tool);
-  const timed = await page.evaluate((n) => {
+  const timed = await page.evaluate(async (n) => {
+    const { renderAll } = await import('/app/js/render.js');
     const handler = [];
     const withLayout = [];
+    const render = [];
     for (let i = 0; i < n; i++) {
       const t0 = performance.now();
       window.keystroke(i);
@@ -65,12 +68,19 @@ try {
       handler.push(t1 - t0);
       withLayout.push(t2 - t0);
     }
+    for (let i = 0; i < n; i++) {
+      window.S.bpm = 60 + (i % 300) + (i % 7) / 4;
+      const t0 = performance.now();
+      renderAll();
+      render.push(performance.now() - t0);
+      void document.body.offsetHeight;
+    }
     const stats = (xs) => {
       const s = [...xs].sort((a, b) => a - b);
       const at = (q) => s[Math.min(s.length - 1, Math.floor(q * s.length))];
       return { median: at(0.5), p99: at(0.99) };
     };
-    return { handler: stats(handler), withLayout: stats(withLayout) };
+    return { render: stats(render), handler: stats(handler), withLayout: stats(withLayout) };
   }, n);
   const cpu0 = rendererCpuMs();
   await page.evaluate((n) => window.keystrokes(n), n);
@@ -79,7 +89,7 @@ try {
   const ms = (v) => `${v.toFixed(1)} ms`;
   const load = readFileSync('/proc/loadavg', 'utf8').split(' ')[0];
   console.log(`${n} keystrokes on the ${tool} tool, load average ${load}, page errors: ${errors.length}`);
-  for (const [name, s] of Object.entries({ 'input handler + renderAll': timed.handler, 'the same + style and layout': timed.withLayout })) {
+  for (const [name, s] of Object.entries({ 'renderAll() alone': timed.render, 'input handler + renderAll': timed.handler, 'the same + style and layout': timed.withLayout })) {
     console.log(`  ${name.padEnd(30)} median ${ms(s.median)}  p99 ${ms(s.p99)}`);
   }
   if (cpu0 !== null) console.log(`  renderer CPU per keystroke (with layout): ${((cpu1 - cpu0) / n).toFixed(2)} ms`);

@@ -14,7 +14,8 @@ struct FileAnalysis {
   Analysis analysis;    // the result, or the message of why there is none
 };
 
+// With `fd` set, the file is read through that open descriptor and `path` only names it.
 // With a range, the answer is the plausible tempo inside it (see TempoRange).
-FileAnalysis analyzeFile(const std::string& path, const TempoRange& range = {});
+FileAnalysis analyzeFile(const std::string& path, int fd = -1, const TempoRange& range = {});
 
 }  // namespace orlenna::cli

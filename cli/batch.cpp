@@ -1,5 +1,7 @@
 #include "batch.h"
 
+#include "analyze_input.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -21,7 +23,7 @@ void analyzeAll(const std::vector<std::string>& paths, unsigned jobs,
 
   const auto work = [&] {
     for (std::size_t i; (i = nextFile++) < paths.size();) {
-      FileAnalysis answer = analyzeFile(paths[i], range);
+      FileAnalysis answer = analyzeInput(paths[i], range);
       std::lock_guard guard(lock);
       answers[i] = std::move(answer);
       ++doneCount;

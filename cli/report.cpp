@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "name_escape.h"
+
 namespace orlenna::cli {
 
 namespace {
@@ -18,7 +20,7 @@ std::string format(const char* pattern, double value) {
 
 std::string textLine(const FileAnalysis& file) {
   const AnalysisResult& r = *file.analysis.result;
-  std::string line = file.path + ": " + format("%.2f", r.bpm) + " BPM";
+  std::string line = escapeName(file.path) + ": " + format("%.2f", r.bpm) + " BPM";
   line += ", confidence " + format("%.0f", r.confidence * 100) + "%";
   line += ", downbeat " + std::to_string(r.downbeat);
   line += ", beat offset " + format("%.3f", r.beatOffset) + " s";
@@ -36,6 +38,9 @@ std::string jsonLine(const FileAnalysis& file) {
   const AnalysisResult& r = *file.analysis.result;
   nlohmann::ordered_json j;
   j["file"] = file.path;
+  // The JSON string of a name that is not UTF-8 has U+FFFD in place of the odd bytes; the bytes
+  // themselves come in one more field, so the name still finds the file.
+  if (!isValidUtf8(file.path)) j["fileBase64"] = base64(file.path);
   j["duration"] = file.duration;
   j["bpm"] = r.bpm;
   j["beatOffset"] = r.beatOffset;
@@ -45,8 +50,20 @@ std::string jsonLine(const FileAnalysis& file) {
                                                     {"bars", r.snapped->bars}}
                            : nlohmann::ordered_json(nullptr);
   j["alternatives"] = r.alternatives;
-  // Replace rather than throw on a path that is not valid UTF-8.
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string tsvHeader() { return "bpm\tconfidence\tdownbeat\tbeatOffset\tloopBars\talternatives\tfile"; }
+
+std::string tsvRow(const FileAnalysis& file) {
+  const AnalysisResult& r = *file.analysis.result;
+  std::string row = format("%.2f", r.bpm) + "\t" + format("%.2f", r.confidence) + "\t" +
+                    std::to_string(r.downbeat) + "\t" + format("%.3f", r.beatOffset) + "\t";
+  if (r.snapped) row += std::to_string(r.snapped->bars);
+  row += "\t";
+  for (std::size_t i = 0; i < r.alternatives.size(); ++i) row += (i ? "," : "") + format("%.2f", r.alternatives[i]);
+  // Last, so that nothing in a name can shift a column; escaped, so that it stays one row.
+  return row + "\t" + escapeName(file.path);
 }
 
 }  // namespace orlenna::cli

@@ -1,4 +1,5 @@
-// How a file's tempo is printed: one line for people, one JSON object for programs.
+// How a file's tempo is printed: one line for people, a tab-separated row or one JSON object for
+// programs.
 #pragma once
 
 #include <string>
@@ -10,5 +11,7 @@ namespace orlenna::cli {
 // Both take a successful analysis.
 std::string textLine(const FileAnalysis& file);
 std::string jsonLine(const FileAnalysis& file);
+std::string tsvRow(const FileAnalysis& file);
+std::string tsvHeader();
 
 }  // namespace orlenna::cli

@@ -14,6 +14,8 @@ packages=(
   gstreamer1.0-pulseaudio
   # engine, command line, tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev nlohmann-json3-dev libcli11-dev
+  # the decoding layer's second decoder (M4A: AAC, ALAC), and gst-launch-1.0 for its test files
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
   # WebAssembly build of the engine
   clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32
   # fuzzing the engine
@@ -21,13 +23,17 @@ packages=(
   # page bundling and browser tests
   nodejs npm chromium
   # host smoke tests under a virtual display
-  xvfb xauth x11-utils xdotool imagemagick dbus-x11 at-spi2-core sqlite3
+  xvfb xauth x11-utils xdotool imagemagick dbus-x11 dbus-daemon at-spi2-core sqlite3
   # the brand, the donation cup and other symbols drawn as emoji
   fonts-noto-color-emoji
   # redrawing the icon artwork (icons/render.sh)
   librsvg2-bin
+  # tags written by orlenna-bpm
+  libtag1-dev
+  # installing and packaging: man pages, checks of the desktop entry and AppStream record, the .deb
+  help2man desktop-file-utils appstream dpkg-dev fakeroot file bash-completion
   # test fixtures and measurements
-  sox libsox-fmt-all time
+  sox libsox-fmt-all time gstreamer1.0-tools
 )
 
 missing=()

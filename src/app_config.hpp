@@ -37,6 +37,10 @@ struct AppConfig {
   // Names the profile folder, the desktop entry and the window class.
   std::string_view package_name;
   std::string_view description;
+  // Who holds the copyright, and the licence the program is under, as About and --version name them.
+  std::string_view maker;
+  std::string_view licence;
+  std::string_view licence_url;
   WindowConfig main_window;
 };
 
@@ -46,6 +50,9 @@ inline constexpr AppConfig app_config{
     .identifier = "com.quorbit.orlennacalculator.lite",
     .package_name = "orlenna-calculator",
     .description = "Orlenna Calculator — offline music calculator",
+    .maker = "quorbit",
+    .licence = "MIT",
+    .licence_url = "https://opensource.org/licenses/MIT",
     .main_window =
         {
             .label = "main",

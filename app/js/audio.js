@@ -55,6 +55,12 @@ export function voice(ctx, { freq, wave, t0, dur, peak, decayRate }) {
   return () => gain.disconnect();
 }
 
+// When a sound starts, in seconds on the audio clock: at `at`, or now when none is given. A time
+// well past sounds now; one a moment past is kept, so that a player's first sound, placed at the
+// time it read from the clock just before, stays on the grid its later sounds are placed on.
+const JUST_NOW_S = 0.01;
+const startTime = (ctx, at) => (at === undefined || at === null || at < ctx.currentTime - JUST_NOW_S ? ctx.currentTime : at);
+
 // Sounds never fail loudly: the page works the same without them. Players start through it too,
 // so a page with no audio at all answers their buttons and simply stays stopped.
 export function guarded(play) {
@@ -67,7 +73,7 @@ export function guarded(play) {
 }
 
 // `at` (seconds on the audio clock, default now) lets the metronome place ticks exactly on its
-// grid ahead of time; a time already past sounds now. Returns the voice's silencer, or null.
+// grid ahead of time; a time well past sounds now. Returns the voice's silencer, or null.
 export function playTick(accent, at) {
   return guarded(() => {
     const ctx = audio();
@@ -76,39 +82,40 @@ export function playTick(accent, at) {
       wave: tickWave,
       freq: accent ? 1760 : 1175,
       peak: accent ? 0.5 : 0.15,
-      t0: Math.max(at ?? 0, ctx.currentTime),
+      t0: startTime(ctx, at),
     });
   });
 }
 
+// One silencer for several voices.
+const silenceAll = (silencers) => () => silencers.forEach((silence) => silence());
+
 // An upward strum of root, third and fifth. Anything but "maj" has a minor third; only "dim"
-// flattens the fifth.
-export function playTriad(rootHz, quality) {
-  guarded(() => {
+// flattens the fifth. `at` as for playTick.
+export function playTriad(rootHz, quality, at) {
+  return guarded(() => {
     const ctx = audio();
-    const now = ctx.currentTime;
+    const t0 = startTime(ctx, at);
     const third = rootHz * 2 ** ((quality === 'maj' ? 4 : 3) / 12);
     const fifth = rootHz * 2 ** ((quality === 'dim' ? 6 : 7) / 12);
-    [rootHz, third, fifth].forEach((freq, i) => {
-      voice(ctx, { freq, wave: chordWave, t0: now + i * TRIAD.strumS, dur: TRIAD.dur, peak: TRIAD.peak, decayRate: TRIAD.decayRate });
-    });
+    return silenceAll([rootHz, third, fifth].map((freq, i) =>
+      voice(ctx, { freq, wave: chordWave, t0: t0 + i * TRIAD.strumS, dur: TRIAD.dur, peak: TRIAD.peak, decayRate: TRIAD.decayRate })));
   });
 }
 
 // Peaks are shared out by amplitude, so a mix is never louder than a single sine.
-export function playPartials(partials) {
-  if (!partials?.length) return;
-  guarded(() => {
+export function playPartials(partials, at) {
+  if (!partials?.length) return null;
+  return guarded(() => {
     const ctx = audio();
-    const now = ctx.currentTime;
+    const t0 = startTime(ctx, at);
     let sum = partials.reduce((acc, p) => acc + p.amp, 0);
     if (!sum) sum = 1; // zero, or not a number
-    for (const p of partials) {
-      voice(ctx, { freq: p.freq, wave: null, t0: now, dur: SINE.dur, peak: (SINE.peak * p.amp) / sum, decayRate: SINE.decayRate });
-    }
+    return silenceAll(partials.map((p) =>
+      voice(ctx, { freq: p.freq, wave: null, t0, dur: SINE.dur, peak: (SINE.peak * p.amp) / sum, decayRate: SINE.decayRate })));
   });
 }
 
-export function playSine(hz) {
-  playPartials([{ freq: hz, amp: 1 }]);
+export function playSine(hz, at) {
+  return playPartials([{ freq: hz, amp: 1 }], at);
 }

@@ -1,48 +1,51 @@
 // Shared controls: live numeric fields, the BPM binding, slider fill, and the page's one shortcut.
 import { $ } from './dom.js';
 import { S, persist } from './state.js';
-import { renderAll } from './render.js';
+import { redraw } from './redraw.js';
+import { LIMITS, FIELD_LIMITS, clamp } from './limits.js';
 import { tap } from './tools/tap.js';
 
 // parseFloat takes the leading decimal number (sign, digits, point, exponent), as typing produces it.
 const readNumber = (el) => parseFloat(el.value);
-const fallbackFor = (id) => (/a4|ref/.test(id) ? 440 : 120);
 
-export function bindLiveNumber(inputId, min, max, apply) {
+// The field's range and fallback come from its entry in the limits table.
+export function bindLiveNumber(inputId, apply) {
   const el = $(inputId);
   if (!el) return;
+  const limit = LIMITS[FIELD_LIMITS[inputId]];
+  const { min, max } = limit;
   // While typing, only a complete in-range number counts: 1 and 12 on the way to 125 are not tempos.
   el.addEventListener('input', () => {
     const v = readNumber(el);
     if (!Number.isFinite(v) || v < min || v > max) return;
     apply(v);
     persist();
-    renderAll();
+    redraw();
   });
   // Enter commits while the field keeps the focus, so that render skips it; redraw once it lets go,
   // or it would go on showing a value (500, an empty text) other than the one in force.
   let shownStale = false;
   el.addEventListener('change', () => {
     const v = readNumber(el);
-    apply(Number.isFinite(v) ? Math.min(max, Math.max(min, v)) : fallbackFor(inputId));
+    apply(Number.isFinite(v) ? clamp(v, limit) : limit.fallback);
     persist();
-    renderAll();
+    redraw();
     shownStale = document.activeElement === el;
   });
   el.addEventListener('blur', () => {
     if (!shownStale) return;
     shownStale = false;
-    renderAll();
+    redraw();
   });
 }
 
 export function bindBpm(inputId, sliderId) {
-  bindLiveNumber(inputId, 20, 400, (v) => { S.bpm = v; });
+  bindLiveNumber(inputId, (v) => { S.bpm = v; });
   const slider = $(sliderId);
   slider?.addEventListener('input', () => {
     S.bpm = Number(slider.value);
     persist();
-    renderAll();
+    redraw();
   });
 }
 

@@ -1,7 +1,7 @@
 // Copying values to the clipboard with one click, and the metric tiles.
 import { $ } from './dom.js';
 import { stat } from './stats.js';
-import { renderAll } from './render.js';
+import { redraw } from './redraw.js';
 
 const FEEDBACK_MS = 700;
 
@@ -31,7 +31,7 @@ export function copyValue(text, el, mark) {
     el.textContent = entry.text;
     entry.running -= 1;
     if (entry.running === 0) pending.delete(el);
-    renderAll();
+    redraw();
   }, FEEDBACK_MS);
 }
 

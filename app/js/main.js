@@ -1,36 +1,27 @@
 // Start-up: state, handlers, the saved tool, the first full render.
 import { S, loadSaved, readStored } from './state.js';
 import { renderAll } from './render.js';
+import { setRenderer } from './redraw.js';
+import { TOOLS, TOOL_IDS } from './registry.js';
 import { bindNav, markActive } from './nav.js';
 import { bindStats, recordPageView } from './stats.js';
 import { bindCopy } from './copy.js';
 import { bindControls } from './controls.js';
-import { bindDetect } from './detect/detect.js';
-import { bindTempo } from './tools/tempo.js';
-import { bindRhythm } from './tools/rhythm.js';
-import { bindSpace } from './tools/space.js';
-import { bindPitch } from './tools/pitch.js';
-import { bindTemperament } from './tools/temperament.js';
-import { bindOvertones } from './tools/overtones.js';
-import { bindHarmony } from './tools/harmony.js';
+import { bindKeyboard } from './keyboard.js';
 
-const knownTabs = [...document.querySelectorAll('section.tab')].map((el) => el.id.slice('tab-'.length));
-loadSaved(S, readStored(), knownTabs);
+loadSaved(S, readStored(), TOOL_IDS);
 window.S = S;
+setRenderer(renderAll);
 
 bindNav();
 bindStats();
-// Document-level click order matters: copying first, then the field commit, then the chord chips.
+// Document-level click order matters: copying first, then the field commit, then the tools (the
+// chord chips listen on the document too).
 bindCopy();
 bindControls();
-bindTempo();
-bindDetect();
-bindRhythm();
-bindSpace();
-bindPitch();
-bindTemperament();
-bindOvertones();
-bindHarmony();
+for (const tool of TOOLS) tool.bind();
+// After every other key handler, so that the keys they claim arrive cancelled.
+bindKeyboard();
 
 markActive();
 renderAll();

@@ -1,12 +1,11 @@
-// Shared music arithmetic. DOM-free; reads the tempo and concert pitch from `S`.
-import { S } from './state.js';
+// Shared music arithmetic. DOM-free: the tempo and concert pitch come in as arguments.
+export { clampBpm } from './limits.js';
+import { clampBpm } from './limits.js';
 
 export const NAMES = ['C', 'C#', 'D', 'D#', 'E', 'F', 'F#', 'G', 'G#', 'A', 'A#', 'B'];
 
-export const clampBpm = (v) => Math.min(400, Math.max(20, v));
-
 // One 4/4 bar in milliseconds.
-export const barMs = () => 240000 / clampBpm(S.bpm);
+export const barMs = (bpm) => 240000 / clampBpm(bpm);
 
-// Equal temperament on MIDI numbers: A4 = note 69 = S.a4, middle C = 60.
-export const noteHz = (pc, oct) => S.a4 * 2 ** (((oct + 1) * 12 + pc - 69) / 12);
+// Equal temperament on MIDI numbers: A4 = note 69 = `a4` Hz, middle C = 60.
+export const noteHz = (pc, oct, a4) => a4 * 2 ** (((oct + 1) * 12 + pc - 69) / 12);

@@ -2,24 +2,12 @@
 import { renderSummary } from './summary.js';
 import { renderPrivacy } from './stats.js';
 import { paintRanges } from './controls.js';
-import { renderTempo } from './tools/tempo.js';
-import { renderRhythm } from './tools/rhythm.js';
-import { renderSpace } from './tools/space.js';
-import { renderPitch } from './tools/pitch.js';
-import { renderTemperament } from './tools/temperament.js';
-import { renderOvertones } from './tools/overtones.js';
-import { renderHarmony } from './tools/harmony.js';
+import { TOOLS } from './registry.js';
 
 export function renderAll() {
   renderSummary();
   renderPrivacy();
-  renderTempo();
-  renderRhythm();
-  renderSpace();
-  renderPitch();
-  renderTemperament();
-  renderOvertones();
-  renderHarmony();
+  for (const tool of TOOLS) tool.render();
   // The render operations have just rewritten the sliders' values.
   paintRanges();
 }

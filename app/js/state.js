@@ -1,11 +1,9 @@
 // The page's one state record `S`, its saved form, and loading it back. DOM-free.
+import { LIMITS, within } from './limits.js';
 
-export const TOOLS = ['tempo', 'rhythm', 'space', 'pitch', 'temperament', 'overtones', 'harmony'];
 export const STORAGE_KEY = 'orlenna';
 
-const isInt = (v) => Number.isInteger(v);
-const inRange = (v, lo, hi) => typeof v === 'number' && Number.isFinite(v) && v >= lo && v <= hi;
-const intIn = (v, lo, hi) => isInt(v) && v >= lo && v <= hi;
+const intIn = (v, lo, hi) => within(v, { min: lo, max: hi, integer: true });
 const oneOf = (...allowed) => (v) => allowed.includes(v);
 const isBool = (v) => typeof v === 'boolean';
 
@@ -14,25 +12,37 @@ const isBool = (v) => typeof v === 'boolean';
 // writes valid values, so anything else is damage we should not carry into the tools.
 const SAVED = [
   ['tab', (v) => typeof v === 'string'],
-  ['bpm', (v) => inRange(v, 20, 400)],
-  ['a4', (v) => inRange(v, 400, 480)],
-  ['eN', (v) => intIn(v, 1, 16)],
+  ['bpm', (v) => within(v, LIMITS.bpm)],
+  ['a4', (v) => within(v, LIMITS.a4)],
+  ['eN', (v) => within(v, LIMITS.eN)],
   ['eK', (v, s) => intIn(v, 0, s.eN)],
   ['eR', (v, s) => intIn(v, 0, s.eN - 1)],
   ['eNote', oneOf(4, 8, 16)],
   ['cBars', oneOf(0.25, 0.5, 1, 2, 4, 8)],
   ['cPre', oneOf(256, 128, 64, 32, 16)],
-  ['hPC', (v) => intIn(v, 0, 11)],
-  ['hOct', (v) => intIn(v, 0, 4)],
-  ['fIdx', (v) => intIn(v, 0, 11)],
+  ['hPC', (v) => within(v, LIMITS.pitchClass)],
+  ['hOct', (v) => within(v, LIMITS.overtoneOctave)],
+  ['fIdx', (v) => within(v, LIMITS.fifthsSlot)],
   ['fMin', isBool],
   ['prog', Array.isArray],
-  ['tetN', (v) => intIn(v, 1, 53)],
-  ['tetRef', (v) => inRange(v, 20, 2000)],
+  ['tetN', (v) => within(v, LIMITS.tetN)],
+  ['tetRef', (v) => within(v, LIMITS.tetRef)],
   ['statsOff', isBool],
 ];
 
 export const SAVED_KEYS = SAVED.map(([key]) => key);
+
+// A progression keeps its valid chords rather than losing the whole loop to one bad entry, and
+// no more of them than a loop holds: a damaged or hostile record must not have the page draw and
+// save a million chips. The walk stops as soon as the loop is full.
+export function loadedProgression(list) {
+  const loop = [];
+  for (const d of list) {
+    if (loop.length === LIMITS.progLength.max) break;
+    if (within(d, LIMITS.degree)) loop.push(d);
+  }
+  return loop;
+}
 
 export function defaultState() {
   return {
@@ -66,7 +76,7 @@ export function defaultState() {
 }
 
 // Copies the valid members of a stored text into `state`. `knownTabs` are the tools the page has.
-export function loadSaved(state, text, knownTabs = TOOLS) {
+export function loadSaved(state, text, knownTabs) {
   let stored;
   try {
     stored = JSON.parse(text ?? '{}');
@@ -77,11 +87,10 @@ export function loadSaved(state, text, knownTabs = TOOLS) {
   for (const [key, valid] of SAVED) {
     if (!Object.hasOwn(stored, key)) continue;
     let value = stored[key];
-    // A progression keeps its valid chords rather than losing the whole loop to one bad entry.
-    if (key === 'prog' && Array.isArray(value)) value = value.filter((d) => intIn(d, 0, 6));
+    if (key === 'prog' && Array.isArray(value)) value = loadedProgression(value);
     if (valid(value, state)) state[key] = value;
   }
-  if (!knownTabs.includes(state.tab)) state.tab = 'tempo';
+  if (!knownTabs?.includes(state.tab)) state.tab = 'tempo';
   return state;
 }
 

@@ -37,8 +37,10 @@ export function statPageview() {
 
 export const recordPageView = statPageview;
 
+// A page built without an analytics address has no switch: its privacy line is fixed text.
 export function renderPrivacy() {
   const toggle = $('stats-toggle');
+  if (!toggle) return;
   if (doNotTrack()) {
     toggle.textContent = 'off (Do Not Track)';
     toggle.style.pointerEvents = 'none';
@@ -48,7 +50,7 @@ export function renderPrivacy() {
 }
 
 export function bindStats() {
-  $('stats-toggle').addEventListener('click', (event) => {
+  $('stats-toggle')?.addEventListener('click', (event) => {
     event.preventDefault();
     if (doNotTrack()) return;
     S.statsOff = !S.statsOff;

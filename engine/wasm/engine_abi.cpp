@@ -1,6 +1,7 @@
 // The interface the worker script calls. The page's signal reaches the engine in pieces
 // through one staging buffer in this module's memory, resampled as it arrives, so a long
-// file never sits in the module at its original rate; the answer is one record at a fixed
+// file never sits in the module at its original rate (and of a long one only the loudest
+// stretch is kept at the working rate); the answer is one record at a fixed
 // layout that the script reads field by field.
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "orlenna/analyze.h"
-#include "stream_resample.h"
+#include "orlenna/stream.h"
 
 #define ORLENNA_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
@@ -39,7 +40,7 @@ static_assert(offsetof(Reply, error) == 72 && sizeof(Reply) == 80);
 Reply reply;
 std::string message;
 std::vector<float> staging;
-std::unique_ptr<orlenna::StreamResampler> stream;
+std::unique_ptr<orlenna::StreamingAnalysis> stream;
 
 Reply* answer(const orlenna::Analysis& analysis) {
   reply = Reply{};
@@ -69,14 +70,15 @@ Reply* answer(const orlenna::Analysis& analysis) {
 
 }  // namespace
 
-// Starts a new signal at the given rate, discarding any earlier one. `expectedCount`, the
-// number of samples the script is about to push, sizes the resampled signal once: grown
-// piece by piece instead, it is copied over and over as it doubles.
+// Starts a new mono signal at the given rate, discarding any earlier one. `expectedCount`,
+// the number of samples the script is about to push, sizes what is kept once: grown piece
+// by piece instead, it is copied over and over as it doubles.
 ORLENNA_EXPORT(orlenna_begin) void orlenna_begin(double sampleRate, double expectedCount) {
-  stream = std::make_unique<orlenna::StreamResampler>(sampleRate);
+  orlenna::StreamFormat format{sampleRate, 1, 0};
   if (expectedCount > 0 && expectedCount < 4294967296.0) {
-    stream->reserve(static_cast<std::size_t>(expectedCount));
+    format.expectedFrames = static_cast<std::uint64_t>(expectedCount);
   }
+  stream = std::make_unique<orlenna::StreamingAnalysis>(format);
 }
 
 // The staging buffer for the next piece, with room for at least `count` samples.
@@ -93,11 +95,9 @@ ORLENNA_EXPORT(orlenna_push) void orlenna_push(std::uint32_t count) {
 // Analyses the signal pushed since orlenna_begin and releases it; the record stays valid
 // until the next call of orlenna_finish.
 ORLENNA_EXPORT(orlenna_finish) Reply* orlenna_finish(double duration) {
-  if (!stream) stream = std::make_unique<orlenna::StreamResampler>(0.0);
-  stream->finish();
-  std::vector<float> samples = stream->takeOutput();
-  const double rate = stream->outputRate();
-  stream.reset();
+  if (!stream) stream = std::make_unique<orlenna::StreamingAnalysis>(orlenna::StreamFormat{0.0, 1, 0});
   staging = {};
-  return answer(orlenna::analyze({samples.data(), samples.size(), rate, duration}));
+  const orlenna::Analysis analysis = stream->finish(duration).analysis;
+  stream.reset();
+  return answer(analysis);
 }

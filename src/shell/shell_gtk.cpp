@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "assets/asset_table.hpp"
+#include "shell/desktop_gtk.hpp"
 #include "shell/file_drop_gtk.hpp"
 #include "shell/navigation_policy.hpp"
+#include "shell/page_recovery_gtk.hpp"
 #include "shell/shell.hpp"
 
 namespace orlenna::shell {
@@ -37,10 +39,12 @@ struct GFreeString {
 using OwnedCString = std::unique_ptr<char, GFreeString>;
 
 struct Shell {
+  const AppConfig& config;
   assets::AssetTable page;
   std::string page_url;
   GtkWidget* window = nullptr;
-  DroppedFiles dropped{};
+  FileServices* files = nullptr;  // the files the user gave the page, while the view exists
+  GObjectPtr<WebKitWebContext> context{};
 };
 
 // --- Serving the page -------------------------------------------------------------------------
@@ -51,7 +55,8 @@ void answer_request(WebKitURISchemeRequest* request, gpointer data) {
   // Another host under the same scheme is another origin; it gets nothing.
   const bool own_origin = decide_navigation(shell.page_url, uri) == Verdict::stay;
   const char* path = webkit_uri_scheme_request_get_path(request);
-  if (own_origin && path != nullptr && answer_dropped_file_request(request, path, shell.dropped)) return;
+  if (own_origin && path != nullptr && shell.files != nullptr && answer_file_request(request, path, *shell.files))
+    return;
   assets::Reply reply = assets::serve(own_origin ? shell.page : assets::AssetTable{}, path != nullptr ? path : "");
 
   auto* body = new std::string(std::move(reply.body));
@@ -157,8 +162,8 @@ void paint_background(GtkWidget* window, Rgba colour) {
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
-GtkWidget* make_window(const WindowConfig& config) {
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+GtkWidget* make_window(GtkApplication* app, const WindowConfig& config) {
+  GtkWidget* window = gtk_application_window_new(app);
   const std::string title(config.title);
   const std::string role(config.label);
   gtk_window_set_title(GTK_WINDOW(window), title.c_str());
@@ -208,6 +213,9 @@ GtkWidget* make_web_view(WebKitWebContext* context, Rgba background) {
 #ifndef NDEBUG
   webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
 #endif
+  // Lets a test or a measurement follow what the page reports on its console.
+  if (g_getenv("ORLENNA_TRACE_LOAD") != nullptr)
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), TRUE);
   // WebKitGTK binds no page-zoom keys or gestures of its own, so nothing is needed to keep them off.
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "website-policies",
                                             policies.get(), "settings", settings.get(), nullptr));
@@ -217,8 +225,54 @@ GtkWidget* make_web_view(WebKitWebContext* context, Rgba background) {
 }
 
 gboolean close_on_signal(gpointer data) {
-  gtk_window_close(GTK_WINDOW(static_cast<Shell*>(data)->window));
+  auto& shell = *static_cast<Shell*>(data);
+  if (shell.window != nullptr) {
+    gtk_window_close(GTK_WINDOW(shell.window));
+  } else {
+    g_application_quit(g_application_get_default());
+  }
   return G_SOURCE_CONTINUE;
+}
+
+// --- One instance -------------------------------------------------------------------------------
+
+void open_main_window(GtkApplication* app, Shell& shell) {
+  shell.context = make_context(shell.config, shell);
+  const WindowConfig& window_config = shell.config.main_window;
+  shell.window = make_window(app, window_config);
+  add_window_actions(GTK_APPLICATION_WINDOW(shell.window));
+  g_signal_connect(shell.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     static_cast<Shell*>(data)->window = nullptr;
+                     static_cast<Shell*>(data)->files = nullptr;  // they go with the view
+                   }),
+                   &shell);
+  GtkWidget* view = make_web_view(shell.context.get(), window_config.background);
+  gtk_container_add(GTK_CONTAINER(shell.window), view);
+
+  const std::string start = shell.page_url + std::string(window_config.start_path);
+  // First, so that the buttons of its message reach it rather than the page's policy.
+  recover_dying_page(WEBKIT_WEB_VIEW(view), shell.page_url, start);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), &shell);
+  keep_context_menu_to_editing(WEBKIT_WEB_VIEW(view));
+  shell.files = lend_files_to_page(view);
+  if (g_getenv("ORLENNA_TRACE_LOAD") != nullptr)
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), start.c_str());
+  gtk_widget_grab_focus(view);
+  gtk_widget_show_all(shell.window);
+}
+
+// The first start opens the window; every later start of the program (or of its desktop entry)
+// reaches this same process through the session bus and only brings the window to the front.
+void on_activate(GtkApplication* app, gpointer data) {
+  auto& shell = *static_cast<Shell*>(data);
+  if (shell.window == nullptr) {
+    open_main_window(app, shell);
+  } else {
+    gtk_window_present(GTK_WINDOW(shell.window));
+  }
 }
 
 }  // namespace
@@ -226,37 +280,30 @@ gboolean close_on_signal(gpointer data) {
 std::optional<RunError> run(const AppConfig& config, assets::AssetTable page, assets::AssetTable window_icons) {
   const std::string package(config.package_name);
   const std::string product(config.product_name);
+  const std::string identifier(config.identifier);
   g_set_prgname(package.c_str());  // the window class, which desktop entries match on
   g_set_application_name(product.c_str());
+  // GtkApplication would open the display itself, but exits when it cannot; this way the reason is ours to give.
   if (!gtk_init_check(nullptr, nullptr)) {
     return RunError{"cannot open the display; Orlenna Calculator needs a graphical session"};
   }
+  if (!g_application_id_is_valid(identifier.c_str())) return RunError{"the application id " + identifier + " is invalid"};
   if (auto failure = set_default_icons(window_icons)) return failure;
 
-  Shell shell{page, std::string(page_scheme) + "://" + page_host + "/", nullptr};
-  const auto context = make_context(config, shell);
-  const WindowConfig& window_config = config.main_window;
-  shell.window = make_window(window_config);
-  GtkWidget* view = make_web_view(context.get(), window_config.background);
-  gtk_container_add(GTK_CONTAINER(shell.window), view);
-
-  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
-  g_signal_connect(view, "create", G_CALLBACK(on_create), &shell);
-  collect_dropped_files(view, shell.dropped);
-  if (g_getenv("ORLENNA_TRACE_LOAD") != nullptr)
-    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
-  g_signal_connect(shell.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  // Without a session bus GApplication runs on as an instance of its own, which is the best it can do.
+  GObjectPtr<GtkApplication> app(gtk_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+  Shell shell{config, page, std::string(page_scheme) + "://" + page_host + "/"};
+  add_application_actions(app.get(), config);
+  g_signal_connect(app.get(), "activate", G_CALLBACK(on_activate), &shell);
   // A terminal's Ctrl+C or a session's SIGTERM closes the window as its close button would.
   std::vector<guint> signal_sources;
   for (const int signal : {SIGINT, SIGTERM, SIGHUP})
     signal_sources.push_back(g_unix_signal_add(signal, close_on_signal, &shell));
 
-  const std::string start = shell.page_url + std::string(window_config.start_path);
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), start.c_str());
-  gtk_widget_grab_focus(view);
-  gtk_widget_show_all(shell.window);
-  gtk_main();
+  // The command line has been read already: GApplication gets none, so it parses none of its own.
+  const int status = g_application_run(G_APPLICATION(app.get()), 0, nullptr);
   for (const guint source : signal_sources) g_source_remove(source);
+  if (status != 0) return RunError{"the application ended with status " + std::to_string(status)};
   return std::nullopt;
 }
 

@@ -215,3 +215,18 @@ test('the waveform is redrawn at its new width when the window is resized', asyn
   assert.deepEqual(errors, []);
   await page.context().close();
 });
+
+test('the waveform is drawn again when the Tempo tool is shown again after another tool', async () => {
+  const { page, errors } = await open();
+  await show(page);
+  const waveFills = () => page.evaluate(() => window.__fills.filter((f) => f.style === 'rgba(38, 34, 28, 0.38)').length);
+  await page.waitForFunction(() => window.__fills.length > 0);
+  await page.click('.tool[data-tool="pitch"]');
+  await page.evaluate(() => { window.__fills = []; });
+  await page.click('.tool[data-tool="tempo"]');
+  const width = await page.evaluate(() => document.getElementById('t-wave').clientWidth);
+  await page.waitForFunction((w) => window.__fills.filter((f) => f.style === 'rgba(38, 34, 28, 0.38)').length >= w, width);
+  assert.equal(await waveFills(), width, 'one bar per pixel column, drawn once');
+  assert.deepEqual(errors, []);
+  await page.context().close();
+});

@@ -108,10 +108,10 @@ test('the drop zone is a labelled button that opens a chooser for audio files', 
   const attrs = await page.evaluate(() => {
     const z = document.getElementById('t-drop');
     const f = document.getElementById('t-file');
-    return { role: z.getAttribute('role'), tab: z.tabIndex, label: z.getAttribute('aria-label'), accept: f.accept, type: f.type, hidden: f.offsetParent === null };
+    return { role: z.getAttribute('role'), tab: z.tabIndex, name: z.getAttribute('aria-labelledby').split(' ').map((id) => document.getElementById(id).textContent).join(' '), accept: f.accept, type: f.type, hidden: f.offsetParent === null };
   });
   assert.deepEqual(attrs, {
-    role: 'button', tab: 0, label: 'Drop an audio file to detect its tempo',
+    role: 'button', tab: 0, name: `Drop an audio file here ${IDLE_NOTE}`,
     accept: 'audio/*,.wav,.wave,.aif,.aiff,.flac,.mp3,.m4a,.ogg', type: 'file', hidden: true,
   });
   assert.deepEqual(await zone(page), { title: 'Drop an audio file here', note: IDLE_NOTE, error: false, tempo: '—', caption: '', notes: '', shown: false });

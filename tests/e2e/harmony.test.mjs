@@ -12,10 +12,10 @@ async function open(stored = {}) {
   const { page, errors } = await openPage(env.browser, {
     url: env.url,
     stored: JSON.stringify({ tab: 'harmony', ...stored }),
-    init: recordAudio(),
+    init: recordAudio({ follow: true }),
     permissions: ['clipboard-read', 'clipboard-write'],
   });
-  // Timers run only when a test moves the clock.
+  // Timers run only when a test moves the clock, and the audio clock with them.
   await page.clock.install();
   await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
   return { page, errors };
@@ -26,8 +26,11 @@ const chips = (page, sel) => page.$$eval(sel, (els) => els.map((el) => [...el.ch
 const loop = (page) => chips(page, '#f-seq .pchip');
 const nowIndex = (page) => page.$$eval('#f-seq .pchip', (els) => els.findIndex((el) => el.classList.contains('now')));
 const fill = (page, i, min) => page.getAttribute(`#f-svg path[data-i="${i}"][data-min="${min}"]`, 'fill');
-// The roots of the triads sounded since the last clear, one per chord.
-const roots = async (page) => (await voices(page)).filter((_, i) => i % 3 === 0).map((v) => Math.round(v.freq * 100) / 100);
+// The roots of the triads begun since the last clear, one per chord (chords are placed ahead).
+async function roots(page) {
+  const now = await page.evaluate(() => window.__audio.time);
+  return (await voices(page)).filter((v, i) => i % 3 === 0 && v.start <= now + 1e-9).map((v) => Math.round(v.freq * 100) / 100);
+}
 
 test('clicking the inner top segment selects A minor, saves it, retints the wheel and sounds A3 minor', async () => {
   const { page, errors } = await open();

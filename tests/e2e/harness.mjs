@@ -65,9 +65,15 @@ export async function launchBrowser() {
 
 // One fresh profile per call. `stored` (a text, or null for nothing) is put under the page's
 // storage key before the first load only, so a reload sees what the page itself saved.
-export async function openPage(browser, { url, path = '/index.html', width = 1200, height = 800, stored, init, permissions } = {}) {
+// `routes` maps an address pattern to the text of an HTML page served there instead, or to a
+// playwright route handler.
+export async function openPage(browser, { url, path = '/index.html', width = 1200, height = 800, stored, init, permissions, routes } = {}) {
   const context = await browser.newContext({ viewport: { width, height } });
   if (permissions) await context.grantPermissions(permissions, { origin: url });
+  for (const [pattern, answer] of Object.entries(routes ?? {})) {
+    await context.route(pattern, typeof answer === 'function' ? answer
+      : (route) => route.fulfill({ contentType: 'text/html; charset=utf-8', body: answer }));
+  }
   if (stored !== undefined) {
     await context.addInitScript((text) => {
       if (sessionStorage.getItem('__seeded')) return;

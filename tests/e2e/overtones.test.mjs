@@ -5,15 +5,17 @@ import { recordAudio, voices, clearAudio } from './audio-recorder.mjs';
 
 const env = useBrowser(test);
 const TICK_MS = 220;
+// The drawing follows the sound on the next animation frame (16 ms apart).
+const FRAME_MS = 20;
 
 async function open(stored = {}) {
   const { page, errors } = await openPage(env.browser, {
     url: env.url,
     stored: JSON.stringify({ tab: 'overtones', ...stored }),
-    init: recordAudio(),
+    init: recordAudio({ follow: true }),
     permissions: ['clipboard-read', 'clipboard-write'],
   });
-  // Timers move only when the test moves them.
+  // Timers move only when the test moves them, and the audio clock with them.
   await page.clock.install();
   await page.clock.pauseAt(Date.now() + 1000);
   return { page, errors };
@@ -78,7 +80,7 @@ test('the sweep sounds all sixteen harmonics, one every 220 ms, and ends by itse
   await page.click('#h-456'); // the sweep plays every harmonic, switched on or not
   await page.click('#h-sweep');
   assert.equal(await page.textContent('#h-sweep'), '■ Stop');
-  await page.clock.runFor(15 * TICK_MS);
+  await page.clock.runFor(15 * TICK_MS + FRAME_MS);
   const lit = (await bars(page)).flatMap((b, i) => (b.current ? [i + 1] : []));
   assert.deepEqual(lit, [16]);
   await page.clock.runFor(TICK_MS);
@@ -98,7 +100,7 @@ test('the sweep sounds all sixteen harmonics, one every 220 ms, and ends by itse
 test('a sweep stops on "■ Stop" and when switching tools', async () => {
   const { page, errors } = await open();
   await page.click('#h-sweep');
-  await page.clock.runFor(2 * TICK_MS);
+  await page.clock.runFor(2 * TICK_MS + FRAME_MS);
   await page.click('#h-sweep');
   assert.equal(await page.textContent('#h-sweep'), '↗ Sweep');
   await page.click('#h-sweep');

@@ -1,9 +1,34 @@
 // Usage statistics against a stand-in analytics client that records what it would send.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join, resolve, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
 import { useBrowser, openPage } from './harness.mjs';
 
 const env = useBrowser(test);
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const CLIENT_URL = 'https://stats.invalid/script.js';
+
+// Only a page built with an analytics address offers the switch. Its client never loads here (the
+// stand-in below plays it), so the integrity value is a placeholder.
+let configured;
+test.before(async () => {
+  const dir = await mkdtemp(join(tmpdir(), 'orlenna-stats-page-'));
+  const out = join(dir, 'index.html');
+  await promisify(execFile)(process.execPath, [join(root, 'app/build.mjs'), '--out', out], {
+    env: { ...process.env, ORLENNA_STATS_SRC: CLIENT_URL, ORLENNA_STATS_ID: 'site-1', ORLENNA_STATS_SRI: 'sha384-placeholder' },
+  });
+  configured = await readFile(out, 'utf8');
+  await rm(dir, { recursive: true, force: true });
+});
+const configuredRoutes = () => ({
+  [`${env.url}/stats.html`]: configured,
+  [CLIENT_URL]: (route) => route.abort(),
+});
 
 // The stand-in: `umami` appears when the test calls window.clientArrives(); every read of it is counted,
 // and every payload the page builds from the client's default one is recorded.
@@ -18,7 +43,9 @@ function standIn() {
 }
 
 async function openPaused(opts) {
-  const opened = await openPage(env.browser, { url: env.url, init: opts.extraInit ?? standIn, ...opts });
+  const opened = await openPage(env.browser, {
+    url: env.url, path: '/stats.html', routes: configuredRoutes(), init: opts.extraInit ?? standIn, ...opts,
+  });
   if (opts.extraInit) await opened.context.addInitScript(standIn);
   await opened.page.clock.install({ time: 0 });
   await opened.page.clock.pauseAt(1000);
@@ -122,8 +149,12 @@ test('a copy sends "copy" even when the clipboard write fails', async () => {
   await page.context().close();
 });
 
-test('with no address configured the page has no analytics script tag at all', async () => {
-  const { page } = await openPage(env.browser, { url: env.url, stored: null });
+test('with no address configured: no analytics script tag, and a privacy line that says nothing is collected', async () => {
+  const { page, errors } = await openPage(env.browser, { url: env.url, stored: null });
   assert.equal(await page.$$eval('script[src], script[data-website-id]', (els) => els.length), 0);
+  assert.equal(await page.textContent('.privacy'), 'nothing is collected · no cookies');
+  assert.equal(await page.$$eval('.privacy button, .privacy a, #stats-toggle', (els) => els.length), 0);
+  await page.click('.tool[data-tool="rhythm"]');
+  assert.deepEqual(errors, []);
   await page.context().close();
 });

@@ -5,15 +5,17 @@ import { recordAudio, noAudio, voices, clearAudio, audioLog } from './audio-reco
 
 const env = useBrowser(test);
 const TICK_MS = 300;
+// The drawing follows the sound on the next animation frame (16 ms apart).
+const FRAME_MS = 20;
 
-async function open(stored = {}, init = recordAudio()) {
+async function open(stored = {}, init = recordAudio({ follow: true })) {
   const { page, errors } = await openPage(env.browser, {
     url: env.url,
     stored: JSON.stringify({ tab: 'temperament', ...stored }),
     init,
     permissions: ['clipboard-read', 'clipboard-write'],
   });
-  // Timers move only when the test moves them.
+  // Timers move only when the test moves them, and the audio clock with them.
   await page.clock.install();
   await page.clock.pauseAt(Date.now() + 1000);
   return { page, errors };
@@ -54,7 +56,7 @@ test('the scale plays N + 1 rising tones, one every 300 ms, and stops by itself 
   const { page, errors } = await open();
   await page.click('#et-play');
   assert.deepEqual([(await view(page)).play, (await view(page)).current], ['■ Stop', 0]);
-  await page.clock.runFor(12 * TICK_MS);
+  await page.clock.runFor(12 * TICK_MS + FRAME_MS);
   let v = await view(page);
   assert.deepEqual([v.play, v.current], ['■ Stop', 12], 'the octave row stays lit while it sounds');
   await page.clock.runFor(TICK_MS);
@@ -77,7 +79,7 @@ test('the scale plays N + 1 rising tones, one every 300 ms, and stops by itself 
 test('"+" during playback restarts the scale at step 0 with one more division', async () => {
   const { page, errors } = await open();
   await page.click('#et-play');
-  await page.clock.runFor(3 * TICK_MS);
+  await page.clock.runFor(3 * TICK_MS + FRAME_MS);
   assert.equal((await view(page)).current, 3);
   await clearAudio(page);
 

@@ -17,89 +17,18 @@
 #include <string>
 #include <vector>
 
+#include "cli_harness.h"
 #include "orlenna/analyze.h"
 #include "signals.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using orlenna::testsignals::kickHat;
 
-struct CliRun {
-  int status = -1;  // exit status; -1 when the program died of a signal
-  std::string out, err;
-};
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class CliTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    char pattern[] = "/tmp/orlenna-cli-XXXXXX";
-    dir_ = mkdtemp(pattern);
-  }
-  static void TearDownTestSuite() { fs::remove_all(dir_); }
-
-  static std::string path(const std::string& name) { return (dir_ / name).string(); }
-
-  static CliRun run(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {ORLENNA_BPM};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> raw;
-    for (std::string& a : argv) raw.push_back(a.data());
-    raw.push_back(nullptr);
-    const std::string out = path("stdout"), err = path("stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid;
-    CliRun result;
-    if (posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ) == 0) {
-      int wstatus = 0;
-      waitpid(pid, &wstatus, 0);
-      result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = slurp(out);
-    result.err = slurp(err);
-    return result;
-  }
-
-  // Writes a stereo file; the right channel is the left one at 80 %, so the mix matters.
-  static std::string writeAudio(const std::string& name, int format, const std::vector<float>& mono, int rate) {
-    std::vector<float> stereo;
-    for (float v : mono) {
-      stereo.push_back(v);
-      stereo.push_back(v * 0.8f);
-    }
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = 2;
-    info.format = format;
-    SNDFILE* file = sf_open(path(name).c_str(), SFM_WRITE, &info);
-    EXPECT_NE(file, nullptr) << name << ": " << sf_strerror(nullptr);
-    if (file) {
-      sf_writef_float(file, stereo.data(), static_cast<sf_count_t>(mono.size()));
-      sf_close(file);
-    }
-    return path(name);
-  }
-
-  static std::string writeBytes(const std::string& name, const std::string& bytes) {
-    std::ofstream(path(name), std::ios::binary) << bytes;
-    return path(name);
-  }
-
-  static inline fs::path dir_;
-};
+using CliTest = orlenna::testcli::CliHarness;
+using orlenna::testcli::CliRun;
+using orlenna::testcli::slurp;
 
 TEST_F(CliTest, FindsTheTempoInEveryFormatItReads) {
   const std::vector<float> beat = kickHat(120, 20, 44100);

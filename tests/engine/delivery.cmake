@@ -4,10 +4,10 @@ set(_delivery_dir ${CMAKE_CURRENT_LIST_DIR})
 
 add_executable(delivery_tests
   ${_delivery_dir}/wasm_stream_resample_test.cpp
-  ${_delivery_dir}/stretch_keeper_test.cpp)
-target_include_directories(delivery_tests PRIVATE ${_delivery_dir})
-target_compile_options(delivery_tests PRIVATE -ffp-contract=off)
-target_link_libraries(delivery_tests PRIVATE orlenna_stream orlenna_engine GTest::gtest GTest::gtest_main)
+  ${_delivery_dir}/stretch_keeper_test.cpp
+  ${_delivery_dir}/streaming_analysis_test.cpp)
+target_include_directories(delivery_tests PRIVATE ${_delivery_dir} ${_delivery_dir}/../../engine/src)
+target_link_libraries(delivery_tests PRIVATE orlenna_engine GTest::gtest GTest::gtest_main)
 gtest_discover_tests(delivery_tests DISCOVERY_TIMEOUT 60)
 
 # engine.wasm against the native engine on the same generated signals.
@@ -15,7 +15,6 @@ if(TARGET engine_wasm)
   find_package(nlohmann_json REQUIRED)
   add_executable(wasm_parity_cases ${_delivery_dir}/wasm_parity_cases.cpp)
   target_include_directories(wasm_parity_cases PRIVATE ${_delivery_dir} ${_delivery_dir}/../../engine/src)
-  target_compile_options(wasm_parity_cases PRIVATE -ffp-contract=off)
   target_link_libraries(wasm_parity_cases PRIVATE orlenna_engine nlohmann_json::nlohmann_json)
 
   set(_parity_dir ${CMAKE_CURRENT_BINARY_DIR}/wasm_parity)
@@ -38,12 +37,13 @@ if(TARGET orlenna-bpm)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
   find_package(nlohmann_json REQUIRED)
-  add_executable(cli_tests ${_delivery_dir}/cli_test.cpp)
+  add_executable(cli_tests ${_delivery_dir}/cli_test.cpp ${_delivery_dir}/cli_features_test.cpp
+    ${_delivery_dir}/tag_writer_test.cpp)
   target_include_directories(cli_tests PRIVATE ${_delivery_dir} ${_delivery_dir}/../../engine/src)
-  target_compile_options(cli_tests PRIVATE -ffp-contract=off)
-  target_compile_definitions(cli_tests PRIVATE ORLENNA_BPM="$<TARGET_FILE:orlenna-bpm>")
-  target_link_libraries(cli_tests PRIVATE orlenna_engine PkgConfig::SNDFILE nlohmann_json::nlohmann_json
-    GTest::gtest GTest::gtest_main)
+  target_compile_definitions(cli_tests PRIVATE ORLENNA_BPM="$<TARGET_FILE:orlenna-bpm>"
+    ORLENNA_VERSION="${PROJECT_VERSION}")
+  target_link_libraries(cli_tests PRIVATE orlenna_engine orlenna_decode orlenna_bpm_parts PkgConfig::SNDFILE
+    nlohmann_json::nlohmann_json util GTest::gtest GTest::gtest_main)
   add_dependencies(cli_tests orlenna-bpm)
   gtest_discover_tests(cli_tests DISCOVERY_TIMEOUT 60)
 endif()
@@ -53,14 +53,12 @@ endif()
 find_program(ORLENNA_FUZZ_CXX NAMES clang++-14 DOC "clang++ with libFuzzer")
 if(ORLENNA_FUZZ_CXX)
   set(_fuzzer ${CMAKE_CURRENT_BINARY_DIR}/analyze_fuzzer)
-  set(_fuzz_sources ${ORLENNA_ENGINE_SOURCES} ${_delivery_dir}/../../engine/src/stream_resample.cpp
-    ${_delivery_dir}/fuzz_analyze.cpp)
-  list(REMOVE_DUPLICATES _fuzz_sources)
+  set(_fuzz_sources ${ORLENNA_ENGINE_SOURCES} ${_delivery_dir}/fuzz_analyze.cpp)
   file(GLOB _fuzz_headers CONFIGURE_DEPENDS
     ${_delivery_dir}/../../engine/src/*.h ${_delivery_dir}/../../engine/include/orlenna/*.h)
   add_custom_command(
     OUTPUT ${_fuzzer}
-    COMMAND ${ORLENNA_FUZZ_CXX} -std=c++20 -O2 -g -fno-exceptions -ffp-contract=off
+    COMMAND ${ORLENNA_FUZZ_CXX} -std=c++20 -O2 -g ${ORLENNA_ENGINE_FLAGS}
       -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
       -I${_delivery_dir}/../../engine/include -I${_delivery_dir}/../../engine/src
       ${_fuzz_sources} -o ${_fuzzer}
@@ -81,5 +79,4 @@ endif()
 # Native half of bench/wasm_speed.mjs (built here, beside the tests that share its signals).
 add_executable(wasm_speed_native ${_delivery_dir}/../../bench/wasm_speed_native.cpp)
 target_include_directories(wasm_speed_native PRIVATE ${_delivery_dir} ${_delivery_dir}/../../engine/src)
-target_compile_options(wasm_speed_native PRIVATE -ffp-contract=off)
 target_link_libraries(wasm_speed_native PRIVATE orlenna_engine nlohmann_json::nlohmann_json)

@@ -5,12 +5,14 @@
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orlenna-host-test.XXXXXX")
 mkdir -p "$shots"
-xvfb_pid="" host_pid=""
+xvfb_pid="" host_pid="" bus_pid=""
 
 cleanup() {
   if [[ -n $host_pid ]]; then kill "$host_pid" 2>/dev/null || true; fi
   if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
+  if [[ -n $bus_pid ]]; then kill "$bus_pid" 2>/dev/null || true; fi
+  # The web view's helper processes may still be writing their caches for a moment after the program.
+  rm -rf "$work" 2>/dev/null || { sleep 2; rm -rf "$work"; }
 }
 trap cleanup EXIT
 
@@ -40,6 +42,14 @@ export DISPLAY=":$(head -1 "$work/display")"
 export XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
 export ORLENNA_TRACE_LOAD=1 NO_AT_BRIDGE=1
 unset WAYLAND_DISPLAY
+
+# A session bus of our own: a second start finds the running program through it, and must never
+# find the developer's own calculator instead.
+dbus-daemon --session --nofork --print-address=4 4>"$work/bus" 2>"$work/bus.err" &
+bus_pid=$!
+wait_for 20 test -s "$work/bus" || fail "no session bus: $(cat "$work/bus.err")"
+DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
+export DBUS_SESSION_BUS_ADDRESS
 
 # A stand-in for the user's browser: it only writes down what it was asked to open.
 mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME"
@@ -75,6 +85,64 @@ near() {
   for i in 0 1 2; do
     ((${got[i]} - ${want[i]} <= tolerance && ${want[i]} - ${got[i]} <= tolerance)) || return 1
   done
+}
+
+# The windows shown on the screen, topmost first, as decimal ids (xdotool's form); xwininfo lists the
+# root's children from the top of the stack down.
+shown_windows() {
+  local id
+  for id in $(xwininfo -root -children | awk '/^     0x/ {print $1}'); do
+    if xwininfo -id "$id" | grep -q 'Map State: IsViewable'; then printf '%d\n' "$id"; fi
+  done
+}
+topmost() { [[ $(shown_windows | sed -n 1p) == "$1" ]]; }
+
+# --- the sidebar ------------------------------------------------------------------------------------
+# Each tool tints the left edge of its active sidebar entry: a 3 px bar at x 18..20.
+marker_x=19
+saffron=(235 163 61)  # Tempo's tint
+lacquer=(173 36 33)   # Harmony's tint
+marker_is() { near "$2" "$3" "$4" "$(pixel "$1" "$marker_x" "$5")"; }
+
+# The first and last row of the top 300 px of the marker column in a colour, or nothing.
+rows_in_colour() {
+  convert "$shots/$1.png" -crop "1x300+$marker_x+0" +repage -depth 8 rgb:- | od -An -v -tu1 -w3 |
+    awk -v r="$2" -v g="$3" -v b="$4" '
+      function off(x, y) { return x > y + 8 || y > x + 8 }
+      !off($1, r) && !off($2, g) && !off($3, b) { if (first == "") first = NR - 1; last = NR - 1 }
+      END { if (first != "") print first, last }'
+}
+
+# find_entries NAME: waits until the page has painted Tempo as the active tool in screenshot NAME, and
+# sets tempo_y, harmony_y (the middles of their entries) and entry_pitch from where its tint is.
+find_entries() {
+  local rows="" top bottom
+  tempo_marker() { shoot "$1" && rows=$(rows_in_colour "$1" "${saffron[@]}") && [[ -n $rows ]]; }
+  wait_for 60 tempo_marker "$1" || fail "the Tempo entry never showed as active (see $shots/$1.png)"
+  read -r top bottom <<<"$rows"
+  tempo_y=$(((top + bottom) / 2))
+  # An entry is the bar plus 8 px above and below it, a 1 px border on each side, and a 6 px gap.
+  entry_pitch=$((bottom - top + 1 + 16 + 2 + 6))
+  harmony_y=$((tempo_y + 6 * entry_pitch))
+}
+
+# --- the page's saved record --------------------------------------------------------------------------
+# WebKit keeps local storage in SQLite, each value as UTF-16; the page's record is ASCII JSON.
+saved_store() { echo "$XDG_DATA_HOME/orlenna-calculator/localstorage/orlenna_app_0.localstorage"; }
+
+saved_record() {
+  local hex store
+  store=$(saved_store)
+  [[ -f $store ]] || return 1
+  hex=$(sqlite3 -readonly "$store" "select hex(value) from ItemTable where key = 'orlenna'" 2>/dev/null) || return 1
+  [[ -n $hex ]] || return 1
+  printf '%b' "$(sed 's/\(..\)00/\\x\1/g' <<<"$hex")"
+}
+
+# write_saved_record FILE: the text of FILE becomes the page's record. Only while the program is not running.
+write_saved_record() {
+  iconv -f UTF-8 -t UTF-16LE "$1" >"$work/record.utf16"
+  sqlite3 "$(saved_store)" "update ItemTable set value = readfile('$work/record.utf16') where key = 'orlenna'"
 }
 
 

@@ -13,12 +13,6 @@ donate_url=$(grep -o '<a [^>]*class="donate"[^>]*>' "$2" | sed -n 's/.* href="\(
 shots=$PWD/smoke-shots
 source "$(dirname "$0")/lib.sh"
 
-# Each tool tints the left edge of its active sidebar entry: a 3 px bar at x 18..20.
-marker_x=19
-saffron=(235 163 61)  # Tempo's tint
-lacquer=(173 36 33)   # Harmony's tint
-marker_is() { near "$2" "$3" "$4" "$(pixel "$1" "$marker_x" "$5")"; }
-
 # --- run 1 ------------------------------------------------------------------------------------------
 
 start_program
@@ -37,22 +31,7 @@ icon=$(xprop -id "$window" -f _NET_WM_ICON 32c _NET_WM_ICON)
 pass "window: title, 1200x800, minimum 880x560, no maximum, icon"
 
 # The page has painted once the active entry's tint is there; find that bar to place the other entries.
-# The first and last row of the top 300 px of the marker column in a colour, or nothing.
-rows_in_colour() {
-  convert "$shots/$1.png" -crop "1x300+$marker_x+0" +repage -depth 8 rgb:- | od -An -v -tu1 -w3 |
-    awk -v r="$2" -v g="$3" -v b="$4" '
-      function off(x, y) { return x > y + 8 || y > x + 8 }
-      !off($1, r) && !off($2, g) && !off($3, b) { if (first == "") first = NR - 1; last = NR - 1 }
-      END { if (first != "") print first, last }'
-}
-tempo_rows=""
-find_tempo_marker() { shoot first && tempo_rows=$(rows_in_colour first "${saffron[@]}") && [[ -n $tempo_rows ]]; }
-wait_for 60 find_tempo_marker || fail "the Tempo entry never showed as active (see $shots/first.png)"
-read -r tempo_top tempo_bottom <<<"$tempo_rows"
-tempo_y=$(((tempo_top + tempo_bottom) / 2))
-# An entry is the bar plus 8 px above and below it, a 1 px border on each side, and a 6 px gap.
-entry_pitch=$((tempo_bottom - tempo_top + 1 + 16 + 2 + 6))
-harmony_y=$((tempo_y + 6 * entry_pitch))
+find_entries first
 
 # Just right of the sidebar, above the section's header: bare page background.
 near 242 235 219 "$(pixel first 246 12)" 14 || fail "the page's background is $(pixel first 246 12), not about #f2ebdb"

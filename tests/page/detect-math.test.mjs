@@ -20,6 +20,16 @@ test('the mono mix adds in 32 bits, channel 0 first, then divides by the channel
   assert.deepEqual(monoMix(buffer([1], [tiny], [-1])), Float32Array.from([0]));
 });
 
+test('the mono mix never overflows loud finite channels, and keeps invalid samples invalid', () => {
+  // The same frames and results as the native mix's test: the overflowing sums are taken in
+  // doubles, then divided; an infinity stays one.
+  const mono = monoMix(buffer([3e38, -3e38, 0.1, Infinity], [3e38, -2.9e38, 0.2, 1]));
+  assert.equal(mono[0], Math.fround(3e38));
+  assert.equal(mono[1], Math.fround((Math.fround(-3e38) + Math.fround(-2.9e38)) / 2));
+  assert.equal(mono[2], Math.fround(Math.fround(Math.fround(0.1) + Math.fround(0.2)) / 2));
+  assert.equal(mono[3], Infinity);
+});
+
 test('the overview takes the largest magnitude of fractional-width columns', () => {
   const peaks = peakEnvelope(Float32Array.from([0.1, -0.9, 0.3, 0.2, -0.4]), 2);
   // step 2.5: columns cover samples 0..1 and 2..4

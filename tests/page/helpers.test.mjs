@@ -1,7 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { f1, f2, compact } from '../../app/js/format.js';
-import { S } from '../../app/js/state.js';
 import { NAMES, clampBpm, barMs, noteHz } from '../../app/js/music.js';
 import { summaryText } from '../../app/js/summary.js';
 
@@ -22,20 +21,14 @@ test('clampBpm, barMs and noteHz', () => {
   assert.equal(clampBpm(19), 20);
   assert.equal(clampBpm(401), 400);
   assert.equal(clampBpm(127.5), 127.5);
-  S.bpm = 120;
-  assert.equal(barMs(), 2000);
-  S.bpm = 500; // out of range values are clamped, never divide wildly
-  assert.equal(barMs(), 600);
-  S.a4 = 440;
-  assert.equal(noteHz(9, 4), 440);
-  assert.ok(Math.abs(noteHz(0, 4) - 261.6255653) < 1e-6);
-  S.a4 = 432;
-  assert.equal(noteHz(9, 4), 432);
-  assert.equal(noteHz(9, 5), 864);
+  assert.equal(barMs(120), 2000);
+  assert.equal(barMs(500), 600); // out of range values are clamped, never divide wildly
+  assert.equal(noteHz(9, 4, 440), 440);
+  assert.ok(Math.abs(noteHz(0, 4, 440) - 261.6255653) < 1e-6);
+  assert.equal(noteHz(9, 4, 432), 432);
+  assert.equal(noteHz(9, 5, 432), 864);
   assert.equal(NAMES.length, 12);
   assert.equal(NAMES[1], 'C#');
-  S.bpm = 120;
-  S.a4 = 440;
 });
 
 test('the summary reads the tempo and concert pitch', () => {

@@ -1,6 +1,5 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { S } from '../../app/js/state.js';
 import { nearest12, centsLabel, centsPlain, centsColor, midiName } from '../../app/js/tools/nearest-note.js';
 
 test('nearest12 names the nearest note on the concert-pitch grid and the drift from it', () => {
@@ -24,11 +23,9 @@ test('nearest12 names the nearest note on the concert-pitch grid and the drift f
   }
 });
 
-test('nearest12 reads the concert pitch from the state when none is given', () => {
-  S.a4 = 432;
-  assert.equal(nearest12(432).cents, 0);
-  assert.equal(nearest12(216).note, 'A3');
-  S.a4 = 440;
+test('nearest12 anchors the grid on the concert pitch it is given', () => {
+  assert.equal(nearest12(432, 432).cents, 0);
+  assert.equal(nearest12(216, 432).note, 'A3');
 });
 
 test('a frequency exactly halfway between two notes is named after the upper one', () => {

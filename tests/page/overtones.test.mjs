@@ -1,6 +1,5 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { S } from '../../app/js/state.js';
 import { harmonicInfo, harmonicColumn, barHeight, fundamentalHz, partialsFor } from '../../app/js/tools/overtone-math.js';
 
 // n, semitones above the fundamental, cents, display, colour, bar px.
@@ -24,17 +23,15 @@ const SERIES = [
 ];
 const NOTES_OF_A1 = ['A1', 'A2', 'E3', 'A3', 'C#4', 'E4', 'G4', 'A4', 'B4', 'C#5', 'D#5', 'E5', 'F5', 'G5', 'G#5', 'A5'];
 
-const withState = (fields, fn) => {
-  const saved = { a4: S.a4, hPC: S.hPC, hOct: S.hOct };
-  Object.assign(S, fields);
-  try { fn(); } finally { Object.assign(S, saved); }
-};
+// The tool's inputs, and harmonic n of its fundamental against its concert pitch.
+const at = (fields, fn) => fn(fields);
+const infoAt = (s, n) => harmonicInfo(n, fundamentalHz(s), s.a4);
 
 test('the sixteen harmonics of A1 at 440 Hz: notes, drift, colours and bar heights', () => {
-  withState({ a4: 440, hPC: 9, hOct: 1 }, () => {
-    assert.equal(fundamentalHz(), 55);
+  at({ a4: 440, hPC: 9, hOct: 1 }, (s) => {
+    assert.equal(fundamentalHz(s), 55);
     for (const [n, , cents, display, colour, px] of SERIES) {
-      const info = harmonicInfo(n);
+      const info = infoAt(s, n);
       const col = harmonicColumn(n, info);
       assert.ok(Math.abs(info.hz - n * 55) < 1e-9, `${n}× hz`);
       assert.equal(info.note, NOTES_OF_A1[n - 1], `${n}× note`);
@@ -48,14 +45,14 @@ test('the sixteen harmonics of A1 at 440 Hz: notes, drift, colours and bar heigh
 
 test('the drift depends on n alone: every fundamental and concert pitch gives the same table', () => {
   for (const [a4, pc, oct] of [[432, 9, 1], [440, 0, 0], [480, 11, 4], [415.3, 4, 2]]) {
-    withState({ a4, hPC: pc, hOct: oct }, () => {
-      const f0 = fundamentalHz();
+    at({ a4, hPC: pc, hOct: oct }, (s) => {
+      const f0 = fundamentalHz(s);
       for (const [n, semis, cents] of SERIES) {
-        const info = harmonicInfo(n);
+        const info = infoAt(s, n);
         assert.ok(Math.abs(info.cents - cents) < 0.005, `${a4}/${pc}/${oct} ${n}×`);
         // The nearest note lies `semis` semitones above the fundamental's own note.
         const base = harmonicInfo(1, f0, a4);
-        assert.equal(base.note, harmonicInfo(1).note);
+        assert.equal(base.note, infoAt(s, 1).note);
         const expectHz = f0 * 2 ** (semis / 12) * 2 ** (cents / 1200);
         assert.ok(Math.abs(info.hz / expectHz - 1) < 1e-4, `${n}× lies ${semis} semitones up`);
       }
@@ -64,21 +61,21 @@ test('the drift depends on n alone: every fundamental and concert pitch gives th
 });
 
 test('the seventh of A1 is 385 Hz, G4 31 cents flat, and its tooltip says so', () => {
-  withState({ a4: 440, hPC: 9, hOct: 1 }, () => {
-    const col = harmonicColumn(7, harmonicInfo(7));
+  at({ a4: 440, hPC: 9, hOct: 1 }, (s) => {
+    const col = harmonicColumn(7, infoAt(s, 7));
     assert.equal(col.title, '7× = 385.0 Hz · G4 -31¢ · right-click to copy Hz');
-    assert.equal(harmonicColumn(9, harmonicInfo(9)).title, '9× = 495.0 Hz · B4 +4¢ · right-click to copy Hz');
-    assert.equal(harmonicColumn(1, harmonicInfo(1)).title, '1× = 55.0 Hz · A1 +0¢ · right-click to copy Hz');
+    assert.equal(harmonicColumn(9, infoAt(s, 9)).title, '9× = 495.0 Hz · B4 +4¢ · right-click to copy Hz');
+    assert.equal(harmonicColumn(1, infoAt(s, 1)).title, '1× = 55.0 Hz · A1 +0¢ · right-click to copy Hz');
   });
 });
 
 test('extreme fundamentals: C0 and the sixteenth harmonic of B4', () => {
-  withState({ a4: 440, hPC: 0, hOct: 0 }, () => assert.ok(Math.abs(fundamentalHz() - 16.3516) < 1e-4));
-  withState({ a4: 440, hPC: 11, hOct: 4 }, () => {
-    assert.ok(Math.abs(fundamentalHz() - 493.8833) < 1e-4);
-    assert.equal(harmonicInfo(16).note, 'B8');
+  at({ a4: 440, hPC: 0, hOct: 0 }, (s) => assert.ok(Math.abs(fundamentalHz(s) - 16.3516) < 1e-4));
+  at({ a4: 440, hPC: 11, hOct: 4 }, (s) => {
+    assert.ok(Math.abs(fundamentalHz(s) - 493.8833) < 1e-4);
+    assert.equal(infoAt(s, 16).note, 'B8');
   });
-  withState({ a4: 432, hPC: 9, hOct: 1 }, () => assert.equal(fundamentalHz(), 54));
+  at({ a4: 432, hPC: 9, hOct: 1 }, (s) => assert.equal(fundamentalHz(s), 54));
 });
 
 test('the played partials are the harmonics on, ascending, at amplitude 1/n', () => {

@@ -1,13 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { S } from '../../app/js/state.js';
 import { pitchTiles, pitchMatrix } from '../../app/js/tools/pitch-math.js';
 
-const at = (a4, fn) => {
-  const saved = S.a4;
-  S.a4 = a4;
-  try { return fn(); } finally { S.a4 = saved; }
-};
 const cell = (m, name, oct) => m.find((r) => r.name === name).cells[oct];
 
 test('the Pitch figures at 400, 432, 440 and 480 Hz', () => {
@@ -20,20 +14,16 @@ test('the Pitch figures at 400, 432, 440 and 480 Hz', () => {
     [442.5, ['442.5', '263.1', '221.3'], [['A', 3, '221.3']]], // 221.25 with the half rounded up
   ];
   for (const [a4, [ta4, tc4, ta3], cells] of cases) {
-    at(a4, () => {
-      assert.deepEqual(pitchTiles(), { a4: ta4, c4: tc4, a3: ta3 }, `tiles at ${a4}`);
-      const m = pitchMatrix();
-      for (const [name, oct, want] of cells) assert.equal(cell(m, name, oct), want, `${name}${oct} at ${a4}`);
-    });
+    assert.deepEqual(pitchTiles(a4), { a4: ta4, c4: tc4, a3: ta3 }, `tiles at ${a4}`);
+    const m = pitchMatrix(a4);
+    for (const [name, oct, want] of cells) assert.equal(cell(m, name, oct), want, `${name}${oct} at ${a4}`);
   }
 });
 
 test('the octave-4 column at 440 Hz, twelve rows with the sharps marked', () => {
-  at(440, () => {
-    const m = pitchMatrix();
-    assert.deepEqual(m.map((r) => r.cells[4]),
-      ['261.6', '277.2', '293.7', '311.1', '329.6', '349.2', '370.0', '392.0', '415.3', '440.0', '466.2', '493.9']);
-    assert.deepEqual(m.filter((r) => r.sharp).map((r) => r.name), ['C#', 'D#', 'F#', 'G#', 'A#']);
-    assert.ok(m.every((r) => r.cells.length === 9));
-  });
+  const m = pitchMatrix(440);
+  assert.deepEqual(m.map((r) => r.cells[4]),
+    ['261.6', '277.2', '293.7', '311.1', '329.6', '349.2', '370.0', '392.0', '415.3', '440.0', '466.2', '493.9']);
+  assert.deepEqual(m.filter((r) => r.sharp).map((r) => r.name), ['C#', 'D#', 'F#', 'G#', 'A#']);
+  assert.ok(m.every((r) => r.cells.length === 9));
 });

@@ -1,6 +1,5 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { S } from '../../app/js/state.js';
 import { euclid, stepMs, stepChange, parsePreset, wheelMarkup } from '../../app/js/tools/rhythm-math.js';
 
 const draw = (pattern) => pattern.map((hit) => (hit ? 'x' : '.')).join('');
@@ -35,13 +34,7 @@ test('stepMs is a 1/eNote note at the clamped shared tempo', () => {
   const cases = [
     [120, 16, 125], [20, 4, 3000], [400, 16, 37.5], [20, 16, 750], [400, 4, 150], [10, 4, 3000], [1000, 16, 37.5],
   ];
-  for (const [bpm, note, want] of cases) {
-    S.bpm = bpm;
-    S.eNote = note;
-    assert.equal(stepMs(), want, `${bpm} BPM 1/${note}`);
-  }
-  S.bpm = 120;
-  S.eNote = 16;
+  for (const [bpm, note, want] of cases) assert.equal(stepMs(bpm, note), want, `${bpm} BPM 1/${note}`);
 });
 
 test('the step buttons clamp at their limits and lowering n drags k and r down', () => {

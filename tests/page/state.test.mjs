@@ -1,11 +1,13 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { defaultState, loadSaved, savedText, SAVED_KEYS } from '../../app/js/state.js';
+import { defaultState, loadSaved, loadedProgression, savedText, SAVED_KEYS } from '../../app/js/state.js';
+import { LIMITS } from '../../app/js/limits.js';
+import { TOOL_IDS } from '../../app/js/registry.js';
 
 const DEFAULT_TEXT = '{"tab":"tempo","bpm":120,"a4":440,"eN":8,"eK":3,"eR":0,"eNote":16,"cBars":1,"cPre":64,"hPC":9,"hOct":1,"fIdx":0,"fMin":false,"prog":[],"tetN":12,"tetRef":440,"statsOff":false}';
 
 const saved = (s) => Object.fromEntries(SAVED_KEYS.map((k) => [k, s[k]]));
-const load = (text) => loadSaved(defaultState(), text);
+const load = (text) => loadSaved(defaultState(), text, TOOL_IDS);
 
 test('the saved text at the defaults is the 175-character record', () => {
   assert.equal(savedText(defaultState()), DEFAULT_TEXT);
@@ -49,4 +51,20 @@ test('transient fields always start at their defaults', () => {
   assert.equal(s.ePlaying, false);
   assert.equal(s.hOn.size, 16);
   assert.equal(s.pStep, null);
+});
+
+test('a progression is cut to the longest loop on loading; the rest of the record is kept', () => {
+  const max = LIMITS.progLength.max;
+  const cases = [
+    ['a million chords', Array.from({ length: 1_000_000 }, (_, i) => i % 7), Array.from({ length: max }, (_, i) => i % 7)],
+    ['exactly full', Array(max).fill(3), Array(max).fill(3)],
+    ['one too many', Array(max + 1).fill(3), Array(max).fill(3)],
+    ['bad entries do not count against the length', [...Array(max).fill('x'), ...Array(max + 5).fill(1)], Array(max).fill(1)],
+  ];
+  for (const [name, prog, want] of cases) {
+    const s = load(JSON.stringify({ tab: 'harmony', bpm: 97, fIdx: 2, fMin: true, prog, tetN: 19 }));
+    assert.deepEqual(s.prog, want, name);
+    assert.deepEqual([s.tab, s.bpm, s.fIdx, s.fMin, s.tetN], ['harmony', 97, 2, true, 19], `${name}: the rest kept`);
+  }
+  assert.equal(loadedProgression(new Array(10_000_000).fill(0)).length, max, 'the walk stops once the loop is full');
 });

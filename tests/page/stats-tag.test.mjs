@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { statsTag } from '../../app/stats-tag.mjs';
+import { privacyLine, statsTag } from '../../app/stats-tag.mjs';
 
 test('no configured address: no analytics tag at all', () => {
   assert.equal(statsTag({ statsSrc: '', statsId: 'abc', statsSri: 'sha384-x' }), '');
@@ -22,4 +22,11 @@ test('configured values cannot break out of their attributes', () => {
   const tag = statsTag({ statsSrc: 'https://x/"><script>alert(1)</script>', statsId: '"', statsSri: 'sha384-a' });
   assert.ok(!tag.includes('"><script>'));
   assert.equal((tag.match(/<script/g) ?? []).length, 1);
+});
+
+test('the privacy line offers the switch only when statistics can be sent at all', () => {
+  assert.match(privacyLine({ statsSrc: 'https://stats.example/s.js' }), /anonymous stats · no cookies · <button[^>]*id="stats-toggle"/);
+  const none = privacyLine({ statsSrc: '' });
+  assert.match(none, /nothing is collected/);
+  assert.doesNotMatch(none, /<button|<a |stats-toggle|anonymous stats/);
 });

@@ -1,14 +1,14 @@
 // Everything the result view writes, computed from a detection record. DOM-free.
 import { f1 } from '../format.js';
-import { clampBpm } from '../music.js';
+import { LIMITS, clampBpm } from '../limits.js';
 
 // Confidence from which the verdict is "High", and from which it is at least "Medium".
 export const CONF_HIGH = 0.7;
 export const CONF_MEDIUM = 0.45;
 
 // The slowest and fastest tempo the halving and doubling buttons may lead to.
-export const RESCALE_MIN_BPM = 20;
-export const RESCALE_MAX_BPM = 400;
+export const RESCALE_MIN_BPM = LIMITS.bpm.min;
+export const RESCALE_MAX_BPM = LIMITS.bpm.max;
 
 export const round2 = (v) => Math.round(v * 100) / 100;
 

@@ -2,9 +2,9 @@
 // to the rest of the program.
 import { $ } from '../dom.js';
 import { S, persist } from '../state.js';
-import { renderAll } from '../render.js';
+import { redraw } from '../redraw.js';
 import { det } from './record.js';
-import { drawWave } from './wave.js';
+import { drawWave, waveHidden, waveOutdated } from './wave.js';
 import { startPreview, stopPreview, previewPlaying } from './preview.js';
 import { appliedBpm, clickPosition, confidenceView, noteLine, octaveButtons, rescaled, tempoText } from './result-text.js';
 
@@ -52,7 +52,7 @@ function useDetected() {
   if (!det) return;
   S.bpm = appliedBpm(det.bpm);
   persist();
-  renderAll();
+  redraw();
   const button = $('t-use');
   button.textContent = 'Applied';
   clearTimeout(appliedTimer);
@@ -74,8 +74,13 @@ export function bindResultView() {
   $('t-half').addEventListener('click', () => rescaleDetected(0.5));
   $('t-double').addEventListener('click', () => rescaleDetected(2));
   $('t-use').addEventListener('click', useDetected);
+  // Redrawn whenever the canvas changes size: a resized window, and its tool shown again after
+  // another one (hidden, the canvas has no size, and the web view may drop what it showed).
   // A playing preview redraws on every frame anyway.
-  window.addEventListener('resize', () => {
-    if (det && !previewPlaying()) drawWave();
-  });
+  const canvas = $('t-wave');
+  new ResizeObserver(() => {
+    const width = canvas.clientWidth;
+    if (!width) waveHidden();
+    else if (det && !previewPlaying() && waveOutdated(width)) drawWave();
+  }).observe(canvas);
 }

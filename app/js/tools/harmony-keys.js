@@ -1,5 +1,4 @@
 // The 24 keys of the circle of fifths: signatures, scales, diatonic chords, neighbours. DOM-free.
-import { S } from '../state.js';
 
 // Circle-of-fifths order, index 0 at the top of the wheel, growing clockwise (one more sharp or
 // one fewer flat per step). The flat side stops at D♭ and the sharp side at F♯: there is no
@@ -66,8 +65,6 @@ export function keySelection(fIdx, fMin) {
     tonicPC: isMin ? (7 * fIdx + 9) % 12 : (7 * fIdx) % 12,
   };
 }
-
-export const selection = () => keySelection(S.fIdx, S.fMin);
 
 export const chordName = (sel, d) => sel.scale[d] + sel.suffixes[d];
 

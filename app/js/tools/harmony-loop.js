@@ -1,5 +1,5 @@
 // The progression loop as scale degrees: presets per mode, stepping, timing. DOM-free.
-import { clampBpm } from '../music.js';
+import { LIMITS, clampBpm } from '../limits.js';
 
 export const PRESET_PLACEHOLDER = '✦ Presets…';
 
@@ -24,6 +24,9 @@ export const presetDegrees = (value) => value.split(',').map(Number);
 // The index after `step` in a loop of `length` chords. Edits never move the index, so after a loop
 // has shrunk this simply wraps the old index: (3 + 1) mod 3 = 1.
 export const nextStep = (step, length) => (step + 1) % length;
+
+// A loop holds at most LIMITS.progLength.max chords.
+export const loopIsFull = (prog) => prog.length >= LIMITS.progLength.max;
 
 // Two beats per chord at the shared tempo.
 export const chordPeriodMs = (bpm) => 120000 / clampBpm(bpm);

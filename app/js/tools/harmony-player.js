@@ -4,34 +4,51 @@ import { S, persist } from '../state.js';
 import { noteHz } from '../music.js';
 import { stat } from '../stats.js';
 import { audio, guarded, playTriad } from '../audio.js';
-import { selection, degreeRootPC } from './harmony-keys.js';
-import { chordPeriodMs, nextStep, presetDegrees } from './harmony-loop.js';
-import { renderHarmony } from './harmony-view.js';
+import { startRun, pageEnv } from '../scheduler.js';
+import { degreeRootPC } from './harmony-keys.js';
+import { chordPeriodMs, loopIsFull, nextStep, presetDegrees } from './harmony-loop.js';
+import { renderHarmony, selection } from './harmony-view.js';
 
-let pTimer = null;
+let run = null; // the loop while it plays
 
 // Roots stay in octave 3 (C3..B3): they wrap at B3 rather than climbing above the tonic.
-export function playDegree(d) {
+// `at` (seconds on the audio clock) places the chord ahead; returns its silencer, or null.
+export function playDegree(d, at) {
   const sel = selection();
-  playTriad(noteHz(degreeRootPC(sel, d), 3), sel.qualities[d]);
+  return playTriad(noteHz(degreeRootPC(sel, d), 3, S.a4), sel.qualities[d], at);
 }
 
 export function stopProg() {
-  if (pTimer !== null) clearInterval(pTimer);
-  pTimer = null;
+  run?.stop();
+  run = null;
   S.pPlaying = false;
   S.pStep = null;
 }
 
-function tick() {
-  if (!S.prog.length) {
-    stopProg();
-    renderHarmony();
-    return;
-  }
-  S.pStep = nextStep(S.pStep, S.prog.length);
-  playDegree(S.prog[S.pStep]);
-  renderHarmony();
+// Key and loop changes are heard from the next chord on: the chord queued ahead is placed again.
+export function replanProg() {
+  run?.reschedule();
+}
+
+// One chord every two beats on the shared scheduler; the period is fixed for the run, so a tempo
+// change applies from the next start. Each chord is spelled in the key selected when it is placed.
+function progression(ctx) {
+  return startRun(pageEnv(ctx), {
+    periodS: chordPeriodMs(S.bpm) / 1000,
+    next: (previous) => {
+      if (!S.prog.length) return null;
+      return previous === null ? 0 : nextStep(previous, S.prog.length);
+    },
+    sound: (step, t) => playDegree(S.prog[step], t),
+    show(step) {
+      S.pStep = step;
+      renderHarmony();
+    },
+    end() {
+      stopProg();
+      renderHarmony();
+    },
+  });
 }
 
 export function startProg() {
@@ -39,13 +56,10 @@ export function startProg() {
   stat('play-progression');
   // Inside the click, so the context may start; if there is no audio at all this throws and
   // playback stays stopped.
-  audio();
-  if (pTimer !== null) clearInterval(pTimer);
+  const ctx = audio();
+  run?.stop();
   S.pPlaying = true;
-  S.pStep = 0;
-  playDegree(S.prog[0]);
-  // The period is fixed for the run: a tempo change applies from the next start.
-  pTimer = setInterval(tick, chordPeriodMs(S.bpm));
+  run = progression(ctx);
   renderHarmony();
 }
 
@@ -56,8 +70,14 @@ export function togglePlay() {
 }
 
 // Edits never move S.pStep: the next tick advances the old index modulo the new length.
+// A full loop takes no more chords; the chip still sounds its chord.
 export function addDegree(d) {
+  if (loopIsFull(S.prog)) {
+    playDegree(d);
+    return;
+  }
   S.prog.push(d);
+  replanProg();
   persist();
   renderHarmony();
   playDegree(d);
@@ -66,6 +86,7 @@ export function addDegree(d) {
 export function removeAt(i) {
   S.prog.splice(i, 1);
   if (!S.prog.length) stopProg();
+  else replanProg();
   persist();
   renderHarmony();
 }
@@ -80,6 +101,7 @@ export function clearLoop() {
 export function applyPreset(value) {
   if (!value) return;
   S.prog = presetDegrees(value);
+  replanProg();
   persist();
   renderHarmony();
 }

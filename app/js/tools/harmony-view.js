@@ -1,16 +1,21 @@
 // Drawing the Harmony tool from `S`: the key tiles, wheel and details, then the progression panel.
 // Every text drawn here comes from the key and preset tables, never from the user.
 import { S } from '../state.js';
+import { LIMITS } from '../limits.js';
 import { $ } from '../dom.js';
 import { compact } from '../format.js';
 import { ascii, setMetric } from '../copy.js';
 import {
-  selection, chordName, sigText, sigNotes, relativeName, dominantName, subdominantName,
+  keySelection, chordName, sigText, sigNotes, relativeName, dominantName, subdominantName,
 } from './harmony-keys.js';
 import { wheelMarkup } from './harmony-wheel.js';
-import { PRESETS, PRESET_PLACEHOLDER } from './harmony-loop.js';
+import { PRESETS, PRESET_PLACEHOLDER, loopIsFull } from './harmony-loop.js';
+import { replaceHtml } from './replace-html.js';
 
 const NBSP = '\u00a0';
+
+// The key selected on the wheel.
+export const selection = () => keySelection(S.fIdx, S.fMin);
 
 // One chord chip: a left click adds its degree to the loop, a right click copies its name.
 const chordChip = (sel, d) => {
@@ -27,16 +32,16 @@ function renderKey(sel) {
   setMetric('f-m2', sigText(slot.acc), ascii(sigText(slot.acc)));
   setMetric('f-m3', relative, ascii(relative));
 
-  $('f-svg').innerHTML = wheelMarkup(S.fIdx, S.fMin);
+  replaceHtml($('f-svg'), wheelMarkup(S.fIdx, S.fMin));
 
   $('f-name').textContent = sel.longName;
   const notes = sigNotes(slot.acc);
-  $('f-sig').innerHTML = `<b>${sigText(slot.acc)}</b> ${NBSP}${notes.length ? notes.join(`${NBSP} `) : 'no accidentals'}`;
+  replaceHtml($('f-sig'), `<b>${sigText(slot.acc)}</b> ${NBSP}${notes.length ? notes.join(`${NBSP} `) : 'no accidentals'}`);
 
-  $('f-scale').innerHTML = sel.scale
+  replaceHtml($('f-scale'), sel.scale
     .map((note, i) => `<div class="chip${i === 0 ? ' tonic' : ''}" data-cv="${ascii(note)}" data-mark="✓"><span class="a">${note}</span></div>`)
-    .join('');
-  $('f-chords').innerHTML = chordChips(sel);
+    .join(''));
+  replaceHtml($('f-chords'), chordChips(sel));
 
   $('f-rel').textContent = relative;
   $('f-dom').textContent = dominantName(sel);
@@ -57,18 +62,19 @@ function renderPresets(sel) {
 function renderLoop(sel) {
   const seq = $('f-seq');
   if (!S.prog.length) {
-    seq.innerHTML = '<span class="empty">Tap chords above to build a loop</span>';
+    replaceHtml(seq, '<span class="empty">Tap chords above to build a loop</span>');
     return;
   }
-  seq.innerHTML = S.prog
+  replaceHtml(seq, S.prog
     .map((d, i) => `<div class="pchip${S.pStep === i ? ' now' : ''}" data-p="${i}"><span class="a">${chordName(sel, d)}</span><span class="b">${sel.romans[d]}</span></div>`)
-    .join('');
+    .join(''));
 }
 
 function renderProgression(sel) {
-  $('f-degrees').innerHTML = chordChips(sel);
+  replaceHtml($('f-degrees'), chordChips(sel));
   renderLoop(sel);
-  $('f-bpmnote').textContent = `${compact(S.bpm)} BPM · 2 beats/chord`;
+  const full = loopIsFull(S.prog) ? ` · loop full at ${LIMITS.progLength.max} chords` : '';
+  $('f-bpmnote').textContent = `${compact(S.bpm)} BPM · 2 beats/chord${full}`;
   renderPresets(sel);
   const play = $('f-play');
   play.textContent = S.pPlaying ? '■ Stop' : '▶ Play';

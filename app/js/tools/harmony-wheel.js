@@ -46,9 +46,13 @@ function segmentFill(i, inner, fIdx, fMin) {
   return onSelectedRing && slotDistance(i, fIdx) === 1 ? NEAR : PLAIN;
 }
 
+// Each segment is a button for assistive technology too: named by its key, pressed when selected.
+const keyLabel = (i, inner) => (inner ? `${SLOTS[i].min.slice(0, -1)} minor` : `${SLOTS[i].maj} major`);
+
 const segment = (i, inner, fIdx, fMin) =>
   `<path class="svgseg" data-i="${i}" data-min="${inner ? 1 : 0}" d="${segmentPath(i, inner ? INNER : OUTER)}" ` +
-  `fill="${segmentFill(i, inner, fIdx, fMin)}" stroke="var(--stroke)" stroke-width="1"/>`;
+  `fill="${segmentFill(i, inner, fIdx, fMin)}" stroke="var(--stroke)" stroke-width="1" role="button" ` +
+  `aria-label="${keyLabel(i, inner)}" aria-pressed="${i === fIdx && inner === fMin}"/>`;
 
 const label = ([x, y], attrs, text) =>
   `<text x="${x}" y="${y}" text-anchor="middle" pointer-events="none" ${attrs}>${text}</text>`;
@@ -60,7 +64,7 @@ function slotLabels(i, fIdx, fMin) {
   const minorOn = i === fIdx && fMin;
   return (
     label(p.major, `font-size="16" font-weight="600" fill="${majorOn ? 'var(--porcelain)' : 'var(--ink)'}"`, maj) +
-    label(p.signature, `class="mono" font-size="9" font-weight="400" fill="${majorOn ? 'rgba(242,235,219,0.8)' : 'var(--ink3)'}"`, sigText(acc)) +
+    label(p.signature, `class="mono" font-size="11" font-weight="400" fill="${majorOn ? 'var(--porcelain)' : 'var(--ink2)'}"`, sigText(acc)) +
     label(p.minor, `font-size="12" font-weight="600" fill="${minorOn ? 'var(--porcelain)' : 'var(--ink2)'}"`, min)
   );
 }
@@ -70,7 +74,7 @@ function centre(fIdx, fMin) {
   return (
     `<circle cx="${CX}" cy="${CY}" r="61" fill="var(--panel)" stroke="var(--stroke)" stroke-width="1"/>` +
     label([CX, 211], 'font-size="26" font-weight="700"', sel.name) +
-    label([CX, 229], 'font-size="10.5" font-weight="500" fill="var(--ink2)"', sel.isMin ? 'minor' : 'major') +
+    label([CX, 229], 'font-size="11" font-weight="500" fill="var(--ink2)"', sel.isMin ? 'minor' : 'major') +
     label([CX, 245], 'class="mono" font-size="11.5" font-weight="600" fill="var(--lacquer)"', sigText(sel.slot.acc))
   );
 }

@@ -3,21 +3,23 @@ import { S, persist } from '../state.js';
 import { $ } from '../dom.js';
 import { noteHz } from '../music.js';
 import { playTriad } from '../audio.js';
-import { selection } from './harmony-keys.js';
-import { renderHarmony } from './harmony-view.js';
-import { addDegree, applyPreset, clearLoop, removeAt, stopProg, togglePlay } from './harmony-player.js';
+import { renderHarmony, selection } from './harmony-view.js';
+import { addDegree, applyPreset, clearLoop, removeAt, replanProg, stopProg, togglePlay } from './harmony-player.js';
 
 export { renderHarmony, stopProg };
 export { playDegree, startProg } from './harmony-player.js';
+
+export const harmony = { id: 'harmony', bind: bindHarmony, render: renderHarmony, stop: stopProg };
 
 // Selecting a key sounds its tonic chord in octave 3; a playing loop carries on in the new key.
 function selectKey(index, minor) {
   S.fIdx = index;
   S.fMin = minor;
+  replanProg();
   persist();
   renderHarmony();
   const sel = selection();
-  playTriad(noteHz(sel.tonicPC, 3), sel.isMin ? 'min' : 'maj');
+  playTriad(noteHz(sel.tonicPC, 3, S.a4), sel.isMin ? 'min' : 'maj');
 }
 
 function onWheelClick(event) {

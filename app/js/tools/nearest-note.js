@@ -1,6 +1,5 @@
 // The nearest note of twelve-tone equal temperament, shared by the Temperament and Overtones tools,
 // and the way both tools show and colour a deviation from it. DOM-free.
-import { S } from '../state.js';
 import { NAMES } from '../music.js';
 
 // Deviations that are zero in exact arithmetic come out a hair either side of it in floating
@@ -13,8 +12,8 @@ export function midiName(k) {
   return NAMES[((k % 12) + 12) % 12] + (Math.floor(k / 12) - 1);
 }
 
-// The grid is anchored on the concert pitch, so a4 defaults to the Pitch tool's value.
-export function nearest12(hz, a4 = S.a4) {
+// The grid is anchored on the concert pitch `a4` (Hz).
+export function nearest12(hz, a4) {
   const m = 69 + 12 * Math.log2(hz / a4);
   const k = Math.floor(m + 0.5); // exactly halfway goes up
   let cents = (m - k) * 100;

@@ -1,17 +1,16 @@
 // The harmonic series of the Overtones tool: each harmonic's frequency, nearest note and drift. DOM-free.
 import { f1 } from '../format.js';
-import { S } from '../state.js';
 import { noteHz } from '../music.js';
 import { nearest12, centsLabel, centsPlain, centsColor } from './nearest-note.js';
 
 export const HARMONICS = 16;
 export const SWEEP_TICK_MS = 220;
 
-// The chosen fundamental; it always lies on the twelve-tone grid of S.a4.
-export const fundamentalHz = () => noteHz(S.hPC, S.hOct);
+// The chosen fundamental; it always lies on the twelve-tone grid of the concert pitch.
+export const fundamentalHz = ({ hPC, hOct, a4 }) => noteHz(hPC, hOct, a4);
 
-// Harmonic n of f0 against the grid of a4, both the tool's current ones unless given.
-export function harmonicInfo(n, f0 = fundamentalHz(), a4 = S.a4) {
+// Harmonic n of f0 against the twelve-tone grid of a4.
+export function harmonicInfo(n, f0, a4) {
   const hz = n * f0;
   const { note, cents } = nearest12(hz, a4);
   return { hz, cents, note };

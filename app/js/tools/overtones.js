@@ -7,42 +7,50 @@ import { f1, f2 } from '../format.js';
 import { setMetric } from '../copy.js';
 import { stat } from '../stats.js';
 import { audio, guarded, playSine, playPartials } from '../audio.js';
+import { startRun, pageEnv } from '../scheduler.js';
 import { HARMONICS, SWEEP_TICK_MS, fundamentalHz, harmonicInfo, harmonicColumn, partialsFor } from './overtone-math.js';
 import { replaceHtml, setText, setAttr } from './replace-html.js';
 
 export { harmonicInfo };
 
+export const overtones = { id: 'overtones', bind: bindOvertones, render: renderOvertones, stop: stopSweep };
+
 const OCTAVES = [0, 1, 2, 3, 4];
 const ALL = () => new Set(Array.from({ length: HARMONICS }, (_, i) => i + 1));
 
-let hTimer = null; // the sweep's one interval timer while it runs
+let run = null; // the sweep while it runs
 
 export function stopSweep() {
-  clearInterval(hTimer);
-  hTimer = null;
+  run?.stop();
+  run = null;
   S.hSweeping = false;
   S.hStep = null;
 }
 
-// The fundamental is read at every tick, so changing it mid-sweep moves the remaining tones.
-function tick() {
-  S.hStep += 1;
-  if (S.hStep > HARMONICS) {
-    stopSweep();
-    renderOvertones();
-    return;
-  }
-  playSine(S.hStep * fundamentalHz());
-  renderOvertones();
+// Harmonics 1 to 16, one every SWEEP_TICK_MS on the shared scheduler. The fundamental is read as
+// each tone is placed, and a change of it places the queued tones again: the remaining tones move.
+function sweep(ctx) {
+  return startRun(pageEnv(ctx), {
+    periodS: SWEEP_TICK_MS / 1000,
+    count: HARMONICS,
+    next: (previous, k) => k + 1,
+    sound: (n, t) => playSine(n * fundamentalHz(S), t),
+    show(n) {
+      S.hStep = n;
+      renderOvertones();
+    },
+    end() {
+      stopSweep();
+      renderOvertones();
+    },
+  });
 }
 
 // Lets a failure to create the audio context through before anything changes: the tool stays Idle.
 function startSweep() {
-  audio();
+  const ctx = audio();
   S.hSweeping = true;
-  S.hStep = 1;
-  playSine(fundamentalHz());
-  hTimer = setInterval(tick, SWEEP_TICK_MS);
+  run = sweep(ctx);
 }
 
 function toggleSweep() {
@@ -58,11 +66,12 @@ function toggleHarmonic(n) {
   if (S.hOn.has(n)) S.hOn.delete(n);
   else S.hOn.add(n);
   renderOvertones();
-  playSine(n * fundamentalHz());
+  playSine(n * fundamentalHz(S));
 }
 
 function setFundamental(field, value) {
   S[field] = Number(value);
+  run?.reschedule();
   persist();
   renderOvertones();
 }
@@ -77,7 +86,7 @@ export function bindOvertones() {
   $('h-sweep').addEventListener('click', toggleSweep);
   $('h-play').addEventListener('click', () => {
     stat('play-overtones');
-    playPartials(partialsFor(S.hOn, fundamentalHz()));
+    playPartials(partialsFor(S.hOn, fundamentalHz(S)));
   });
   $('h-bars').addEventListener('click', (e) => {
     const col = e.target.closest('.hbar');
@@ -108,7 +117,7 @@ function setTile(i, n, f0, digits) {
 }
 
 export function renderOvertones() {
-  const f0 = fundamentalHz();
+  const f0 = fundamentalHz(S);
   $('h-pc').value = String(S.hPC);
   $('h-oct').value = String(S.hOct);
   const hz = $('h-hz');

@@ -2,23 +2,25 @@
 import { S, persist } from '../state.js';
 import { $ } from '../dom.js';
 import { compact } from '../format.js';
-import { renderAll } from '../render.js';
+import { redraw } from '../redraw.js';
 import { setMetric } from '../copy.js';
 import { bindLiveNumber, setVal } from '../controls.js';
-import { pitchTiles, pitchMatrix, OCTAVES, A4_MIN, A4_MAX, A4_DEFAULT } from './pitch-math.js';
+import { pitchTiles, pitchMatrix, OCTAVES, A4_DEFAULT } from './pitch-math.js';
 import { setText, setAttr } from './replace-html.js';
 
 const A4_OCTAVE = 4;
 const A4_PC = 9;
 
+export const pitch = { id: 'pitch', bind: bindPitch, render: renderPitch, stop() {} };
+
 function setA4(v) {
   S.a4 = v;
   persist();
-  renderAll();
+  redraw();
 }
 
 export function bindPitch() {
-  bindLiveNumber('p-a4', A4_MIN, A4_MAX, (v) => { S.a4 = v; });
+  bindLiveNumber('p-a4', (v) => { S.a4 = v; });
   $('p-slider').addEventListener('input', (e) => setA4(Number(e.target.value)));
   $('p-reset').addEventListener('click', () => setA4(A4_DEFAULT));
 }
@@ -28,7 +30,7 @@ function frameHtml() {
   const head = '<thead><tr><th>Note</th>'
     + OCTAVES.map((o) => (o === A4_OCTAVE ? `<th class="p-oct4">${o}</th>` : `<th>${o}</th>`)).join('')
     + '</tr></thead>';
-  const rows = pitchMatrix().map((row) => {
+  const rows = pitchMatrix(S.a4).map((row) => {
     const first = `<td${row.sharp ? ' class="p-sharp"' : ''}><span class="notebar" style="background:${row.sharp ? 'rgba(0,0,0,0.2)' : 'var(--teal)'}"></span>${row.name}</td>`;
     const cells = OCTAVES.map((o) => `<td class="${row.pc === A4_PC && o === A4_OCTAVE ? 'copy p-a4cell' : 'copy'}"></td>`).join('');
     return `<tr${row.pc % 2 ? ' class="stripe"' : ''}>${first}${cells}</tr>`;
@@ -44,7 +46,7 @@ function renderMatrix() {
   if (drawnAt === S.a4) return;
   let shown = true;
   const trs = table.tBodies[0].rows;
-  for (const row of pitchMatrix()) {
+  for (const row of pitchMatrix(S.a4)) {
     const tds = trs[row.pc].cells;
     row.cells.forEach((text, o) => {
       setAttr(tds[o + 1], 'data-cv', text);
@@ -59,7 +61,7 @@ export function renderPitch() {
   setVal('p-a4', compact(S.a4));
   const slider = $('p-slider');
   if (slider) slider.value = String(S.a4);
-  const t = pitchTiles();
+  const t = pitchTiles(S.a4);
   setMetric('p-m1', t.a4);
   setMetric('p-m2', t.c4);
   setMetric('p-m3', t.a3);

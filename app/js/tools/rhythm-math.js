@@ -1,9 +1,8 @@
 // Euclidean patterns, step lengths and the step wheel's drawing. DOM-free.
-import { S } from '../state.js';
-import { clampBpm } from '../music.js';
+import { LIMITS, clampBpm } from '../limits.js';
 import { f1 } from '../format.js';
 
-export const N_MAX = 16;
+export const N_MAX = LIMITS.eN.max;
 
 // k hits spread as evenly as possible over n steps, the whole pattern turned `rot` steps later
 // (clockwise on the wheel). true = hit.
@@ -13,15 +12,15 @@ export function euclid(k, n, rot) {
   return Array.from({ length: n }, (_, i) => base[(((i - r) % n) + n) % n]);
 }
 
-// One step in ms: a 1/eNote note at the shared tempo.
-export const stepMs = () => ((60000 / clampBpm(S.bpm)) * 4) / S.eNote;
+// One step in ms: a 1/`note` note at the tempo.
+export const stepMs = (bpm, note) => ((60000 / clampBpm(bpm)) * 4) / note;
 
 export const patternName = (k, n) => `E(${k},${n})`;
 
 // The step buttons: n, k and r never wrap; lowering n drags k and r down with it.
 export function stepChange({ n, k, r }, code) {
   if (code === 'n+') n = Math.min(n + 1, N_MAX);
-  else if (code === 'n-') n = Math.max(n - 1, 1);
+  else if (code === 'n-') n = Math.max(n - 1, LIMITS.eN.min);
   else if (code === 'k+') k = Math.min(k + 1, n);
   else if (code === 'k-') k = Math.max(k - 1, 0);
   else if (code === 'r+') r = Math.min(r + 1, n - 1);

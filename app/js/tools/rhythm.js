@@ -5,89 +5,40 @@ import { compact, f1 } from '../format.js';
 import { setMetric } from '../copy.js';
 import { stat } from '../stats.js';
 import { audio, playTick } from '../audio.js';
+import { startRun, pageEnv } from '../scheduler.js';
 import { euclid, stepMs, stepChange, parsePreset, patternName, wheelMarkup } from './rhythm-math.js';
 
 export { euclid, stepMs };
 
-// The metronome schedules its ticks a little ahead on the audio clock, so they land exactly on the
-// step grid however late the page's timer fires; the timer only tops the schedule up and moves the
-// highlight to the step now sounding. Ticks still queued are taken off the output when playback
-// stops, and rescheduled when the pattern changes, so both are heard at once.
-// Where the audio clock stands still (a context that cannot start, as in a web view with no
-// output device) the steps follow the timer instead, each tick sounding when its step comes.
-const LOOKAHEAD_S = 0.1; // how far ahead of the audio clock ticks are placed
-const PUMP_MS = 25; // how often the schedule is topped up; well under the look-ahead
+export const rhythm = { id: 'rhythm', bind: bindRhythm, render: renderRhythm, stop: stopEuclid };
 
-let eTimer = null;
-let ctx = null; // the audio context playback runs on
-let stepS = 0; // the step length in seconds, fixed at start
-let nextT = 0; // audio-clock time of the next step not yet scheduled
-let lastStep = 0; // the step index of the last tick scheduled
-let queued = []; // ticks scheduled but not yet sounding: { step, t, silence }
-let nextWall = 0; // performance.now() of the next step while the audio clock stands still
+// The metronome runs on the shared scheduler: ticks are placed ahead on the audio clock, the ring
+// follows the step now sounding. The step length is fixed at start; n, k and r are read as each
+// tick is placed, and a pattern change places the queued ticks again, so it is heard at once.
+let run = null;
 
-function scheduleStep(t) {
-  lastStep = (lastStep + 1) % S.eN; // n is read afresh: lowering it wraps the position
-  const silence = playTick(euclid(S.eK, S.eN, S.eR)[lastStep], t);
-  queued.push({ step: lastStep, t, silence });
-}
-
-// Moves the highlight to the latest queued tick that has begun sounding.
-function catchUp(now) {
-  let sounding = null;
-  while (queued.length && queued[0].t <= now) sounding = queued.shift().step;
-  if (sounding === null) return;
-  S.eStep = sounding;
-  renderRhythm();
-}
-
-function stepByTimer() {
-  const wall = performance.now();
-  if (wall < nextWall) return;
-  nextWall = Math.max(nextWall + stepS * 1000, wall);
-  lastStep = (S.eStep + 1) % S.eN;
-  S.eStep = lastStep;
-  playTick(euclid(S.eK, S.eN, S.eR)[lastStep]);
-  renderRhythm();
-}
-
-function pump() {
-  if (ctx.state !== 'running') {
-    stepByTimer();
-    return;
-  }
-  const now = ctx.currentTime;
-  catchUp(now);
-  // After a stall longer than the look-ahead the grid restarts from now rather than bursting.
-  if (nextT < now) nextT = now;
-  while (nextT < now + LOOKAHEAD_S) {
-    scheduleStep(nextT);
-    nextT += stepS;
-  }
-}
-
-// Takes the ticks not yet begun off the output; returns the earliest of them.
-function unqueue() {
-  const now = ctx?.currentTime ?? 0;
-  catchUp(now);
-  for (const tick of queued) tick.silence?.();
-  const first = queued[0];
-  queued = [];
-  return first;
+function metronome(ctx) {
+  return startRun(pageEnv(ctx), {
+    periodS: stepMs(S.bpm, S.eNote) / 1000,
+    // n is read afresh: lowering it wraps the position.
+    next: (previous) => (previous === null ? 0 : (previous + 1) % S.eN),
+    sound: (step, t) => playTick(euclid(S.eK, S.eN, S.eR)[step], t),
+    show(step) {
+      S.eStep = step;
+      renderRhythm();
+    },
+  });
 }
 
 // The pattern changed while playing: the ticks queued ahead are played again from the new one.
 function reschedule() {
-  if (!S.ePlaying) return;
-  const first = unqueue();
-  if (first) nextT = first.t;
-  lastStep = S.eStep;
-  pump();
+  if (S.ePlaying) run?.reschedule();
 }
 
 export function startEuclid() {
   stat('play-rhythm');
   // Without any audio there is nothing to play: stay stopped.
+  let ctx;
   try {
     ctx = audio();
   } catch (err) {
@@ -96,22 +47,13 @@ export function startEuclid() {
   }
   stopEuclid();
   S.ePlaying = true;
-  S.eStep = 0;
-  lastStep = 0;
-  stepS = stepMs() / 1000;
-  const t0 = ctx.currentTime;
-  playTick(euclid(S.eK, S.eN, S.eR)[0], t0);
-  nextT = t0 + stepS;
-  nextWall = performance.now() + stepS * 1000;
-  eTimer = setInterval(pump, PUMP_MS);
-  pump();
+  run = metronome(ctx);
   renderRhythm();
 }
 
 export function stopEuclid() {
-  clearInterval(eTimer);
-  eTimer = null;
-  if (S.ePlaying) unqueue();
+  run?.stop();
+  run = null;
   S.ePlaying = false;
   S.eStep = null;
 }
@@ -119,7 +61,7 @@ export function stopEuclid() {
 export function renderRhythm() {
   const { eK: k, eN: n, eR: r, eNote: note } = S;
   const pattern = euclid(k, n, r);
-  const ms = stepMs();
+  const ms = stepMs(S.bpm, S.eNote);
   const name = patternName(k, n);
   setMetric('r-m1', name);
   $('r-m2l').textContent = `Step 1/${note}`;

@@ -1,6 +1,6 @@
 // The Space tool's numbers: reverb and delay times locked to the bar. DOM-free.
 import { f1 } from '../format.js';
-import { clampBpm } from '../music.js';
+import { barMs } from '../music.js';
 
 // Ready-made reverb spaces: total length in bars, pre-delay as 1/N of a bar.
 export const RPRESETS = [
@@ -25,7 +25,7 @@ export const DPICKS = [
 export const BAR_CHOICES = [0.25, 0.5, 1, 2, 4, 8];
 export const PRE_CHOICES = [256, 128, 64, 32, 16];
 
-export const barMsAt = (bpm) => 240000 / clampBpm(bpm);
+export const barMsAt = barMs;
 
 export function barLabel(bars) {
   if (bars === 0.25) return '¼ bar';

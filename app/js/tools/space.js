@@ -7,6 +7,8 @@ import { bindBpm, setVal } from '../controls.js';
 import { tap } from './tap.js';
 import { spaceView } from './space-math.js';
 
+export const space = { id: 'space', bind: bindSpace, render: renderSpace, stop() {} };
+
 const HEAD = '<tr><th>Space</th><th>Pre-delay</th><th>Decay</th><th>Total</th></tr>';
 
 // Names, sub-lines and labels are fixed; the lengths follow the tempo and are written in place

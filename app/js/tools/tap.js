@@ -1,7 +1,7 @@
 // Tap tempo: one series shared by the Tempo and Space tools, never saved.
 import { S, persist } from '../state.js';
 import { stat } from '../stats.js';
-import { renderAll } from '../render.js';
+import { redraw } from '../redraw.js';
 import { addTap } from './tap-math.js';
 
 let taps = [];
@@ -13,5 +13,5 @@ export function tap() {
   if (result.bpm === null) return;
   S.bpm = result.bpm;
   persist();
-  renderAll();
+  redraw();
 }

@@ -7,41 +7,50 @@ import { setMetric } from '../copy.js';
 import { bindLiveNumber, setVal } from '../controls.js';
 import { stat } from '../stats.js';
 import { audio, guarded, playSine } from '../audio.js';
+import { startRun, pageEnv } from '../scheduler.js';
 import { tetRows, tetTiles, stepDivisions, stepHz, TET_TICK_MS } from './tet-math.js';
 import { setText, setAttr, setStyle } from './replace-html.js';
 
 export { nearest12 } from './nearest-note.js';
 
-let tetTimer = null; // the scale's one interval timer while it plays
+export const temperament = { id: 'temperament', bind: bindTemperament, render: renderTemperament, stop: stopTet };
+
+let run = null; // the scale while it plays
 
 export function stopTet() {
-  clearInterval(tetTimer);
-  tetTimer = null;
+  run?.stop();
+  run = null;
   S.tetPlaying = false;
   S.tetStep = null;
 }
 
-// N and the reference are read at every tick, so changing them mid-scale bends the rest of it.
-function tick() {
-  S.tetStep += 1;
-  if (S.tetStep > S.tetN) {
-    stopTet();
-    renderTemperament();
-    return;
-  }
-  playSine(stepHz(S.tetRef, S.tetStep, S.tetN));
-  renderTemperament();
+// Steps 0 to N, one every TET_TICK_MS on the shared scheduler. A new N restarts the scale; the
+// reference is read as each tone is placed, and a change of it places the queued tones again.
+function scale(ctx) {
+  return startRun(pageEnv(ctx), {
+    periodS: TET_TICK_MS / 1000,
+    count: S.tetN + 1,
+    next: (previous, k) => k,
+    sound: (step, t) => playSine(stepHz(S.tetRef, step, S.tetN), t),
+    show(step) {
+      S.tetStep = step;
+      renderTemperament();
+    },
+    end() {
+      stopTet();
+      renderTemperament();
+    },
+  });
 }
 
 // Lets a failure to create the audio context through before anything changes, so a page without
 // sound stays Stopped.
 export function startTet() {
   stat('play-temperament');
-  audio();
+  const ctx = audio();
+  run?.stop();
   S.tetPlaying = true;
-  S.tetStep = 0;
-  playSine(S.tetRef);
-  tetTimer = setInterval(tick, TET_TICK_MS);
+  run = scale(ctx);
   renderTemperament();
 }
 
@@ -59,7 +68,10 @@ function setDivisions(n) {
 }
 
 export function bindTemperament() {
-  bindLiveNumber('et-ref', 20, 2000, (v) => { S.tetRef = v; });
+  bindLiveNumber('et-ref', (v) => {
+    S.tetRef = v;
+    run?.reschedule();
+  });
   $('tab-temperament').addEventListener('click', (e) => {
     const btn = e.target.closest('[data-et]');
     if (btn) setDivisions(stepDivisions(S.tetN, btn.dataset.et));

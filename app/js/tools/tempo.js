@@ -6,6 +6,20 @@ import { setMetric, showValue } from '../copy.js';
 import { bindBpm, setVal } from '../controls.js';
 import { tap } from './tap.js';
 import { tempoRows, tempoTiles } from './tempo-math.js';
+import { bindDetect } from '../detect/detect.js';
+import { stopPreview } from '../detect/preview.js';
+
+// The detection panel lives in the Tempo section: it binds after the tool's own controls and its
+// preview stops with the tool.
+export const tempo = {
+  id: 'tempo',
+  bind() {
+    bindTempo();
+    bindDetect();
+  },
+  render: renderTempo,
+  stop: stopPreview,
+};
 
 const HEAD = '<tr><th>Note</th><th>Straight</th><th>Dotted</th><th>Triplet</th><th>Hz</th></tr>';
 

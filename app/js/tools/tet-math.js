@@ -1,9 +1,10 @@
 // Steps of an N-tone equal temperament and what the Temperament tool shows of them. DOM-free.
 import { f1, f2 } from '../format.js';
+import { LIMITS } from '../limits.js';
 import { nearest12, centsLabel, centsColor } from './nearest-note.js';
 
-export const TET_MIN = 1;
-export const TET_MAX = 53;
+export const TET_MIN = LIMITS.tetN.min;
+export const TET_MAX = LIMITS.tetN.max;
 export const TET_TICK_MS = 300;
 
 // [N, label]; the placeholder entry of the menu is not a preset.

@@ -1,0 +1,66 @@
+// Reading an audio file, from its path or from a file already open, block by block: the
+// decoding shared by the command line and the desktop program. libsndfile reads WAV, AIFF,
+// FLAC, OGG, MP3 and the like; what it does not know (M4A with AAC or ALAC) goes to
+// GStreamer. Blocks hold a bounded number of samples whatever the channel count.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "orlenna/stream.h"
+#include "orlenna/tempo_range.h"
+
+namespace orlenna {
+
+// Where the audio comes from. With `fd` set, the file is read through that descriptor and
+// `path` only names it in messages; the descriptor is neither closed nor moved (the reader
+// keeps its own position), so the caller can open and check a file once and read it later.
+struct AudioSource {
+  std::string path;
+  int fd = -1;
+};
+
+struct DecodeControl {
+  // Checked between blocks, from any thread: once set, decoding stops and the outcome says
+  // `cancelled`.
+  const std::atomic<bool>* cancel = nullptr;
+  // Called between blocks on the decoding thread with the share read so far (0..1), or -1
+  // while the length is unknown.
+  std::function<void(double)> progress;
+};
+
+struct AudioFormat {
+  double sampleRate = 0;
+  int channels = 0;
+  std::uint64_t frames = 0;  // as the file announces it, 0 when unknown
+};
+
+struct DecodeStatus {
+  std::string error;       // empty on success: the message to show about the file otherwise
+  bool cancelled = false;  // stopped through DecodeControl::cancel; `error` is then empty
+  bool ok() const { return error.empty() && !cancelled; }
+};
+
+// Decodes the whole source: `begin` once with its format (returning false stops there),
+// then `block` with interleaved frames until the end. At most BLOCK_SAMPLES samples a block.
+inline constexpr std::size_t BLOCK_SAMPLES = 1 << 16;
+DecodeStatus decodeAudio(const AudioSource& source,
+                         const std::function<bool(const AudioFormat&)>& begin,
+                         const std::function<void(const float*, std::size_t)>& block,
+                         const DecodeControl& control = {});
+
+// A file decoded straight into a StreamingAnalysis: its answer and overview.
+struct AudioAnalysis {
+  DecodeStatus status;    // when not ok, `outcome` holds nothing
+  AudioFormat format;
+  StreamOutcome outcome;  // analysis (with the engine's own refusals), overview, duration
+};
+
+// With a range, the answer is the plausible tempo inside it (see TempoRange).
+AudioAnalysis analyzeAudio(const AudioSource& source, const DecodeControl& control = {},
+                           const TempoRange& range = {});
+
+}  // namespace orlenna

@@ -1,0 +1,257 @@
+// GStreamer for what libsndfile does not read (M4A holding AAC or ALAC, raw AAC): the file
+// goes through decodebin, whatever audio it finds through audioconvert to interleaved 32-bit
+// floats at the file's own rate, and an appsink hands the buffers over. The pipeline runs on
+// GStreamer's threads; this side only waits on the sink, a little at a time, so that a
+// cancellation is noticed within a fraction of a second.
+#include <fcntl.h>
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "block_reader.h"
+
+namespace orlenna::decoding {
+
+namespace {
+
+constexpr GstClockTime WAIT = 50 * GST_MSECOND;
+// Finding the format and the first samples never takes long; a file that has shown no
+// audio after this is not one we can read.
+constexpr GstClockTime FIRST_SAMPLES_LIMIT = 60 * GST_SECOND;
+
+void initialiseOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { gst_init(nullptr, nullptr); });
+}
+
+bool cancelled(const std::atomic<bool>* cancel) {
+  return cancel != nullptr && cancel->load(std::memory_order_relaxed);
+}
+
+// The descriptor's file opened afresh through /proc, so that GStreamer reads it at an offset
+// of its own; where that is not possible, a duplicate rewound to the start.
+int privateDescriptor(int fd) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  int own = open(self.c_str(), O_RDONLY | O_CLOEXEC);
+  if (own < 0) {
+    own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own >= 0) lseek(own, 0, SEEK_SET);
+  }
+  return own;
+}
+
+// Filled in on GStreamer's streaming thread as decodebin finds the streams.
+struct Links {
+  GstElement* convert = nullptr;
+  std::atomic<bool> linked{false};
+  std::atomic<bool> noMorePads{false};
+};
+
+void onPadAdded(GstElement*, GstPad* pad, gpointer user) {
+  auto* links = static_cast<Links*>(user);
+  GstCaps* caps = gst_pad_get_current_caps(pad);
+  if (caps == nullptr) caps = gst_pad_query_caps(pad, nullptr);
+  const GstStructure* s = gst_caps_get_structure(caps, 0);
+  const bool audio = s != nullptr && g_str_has_prefix(gst_structure_get_name(s), "audio/x-raw");
+  gst_caps_unref(caps);
+  if (!audio || links->linked) return;  // the first audio stream only
+  GstPad* sink = gst_element_get_static_pad(links->convert, "sink");
+  links->linked = gst_pad_link(pad, sink) == GST_PAD_LINK_OK;
+  gst_object_unref(sink);
+}
+
+void onNoMorePads(GstElement*, gpointer user) { static_cast<Links*>(user)->noMorePads = true; }
+
+class GstreamerReader final : public BlockReader {
+ public:
+  ~GstreamerReader() override {
+    if (pipeline_ != nullptr) {
+      gst_element_set_state(pipeline_, GST_STATE_NULL);
+      gst_object_unref(pipeline_);
+    }
+    if (current_ != nullptr) release();
+    if (bus_ != nullptr) gst_object_unref(bus_);
+    if (fd_ >= 0) close(fd_);
+  }
+
+  // Builds the pipeline and waits for the first samples, which fix the format. The result
+  // carries no reader: the caller keeps this one when there is neither error nor cancel.
+  OpenResult start(const AudioSource& source, const std::atomic<bool>* cancel) {
+    OpenResult out;
+    cancel_ = cancel;
+    GstElement* src = nullptr;
+    if (source.fd >= 0) {
+      fd_ = privateDescriptor(source.fd);
+      if (fd_ < 0) return failed(std::strerror(errno));
+      src = gst_element_factory_make("fdsrc", nullptr);
+      if (src != nullptr) g_object_set(src, "fd", fd_, nullptr);
+    } else {
+      src = gst_element_factory_make("filesrc", nullptr);
+      if (src != nullptr) g_object_set(src, "location", source.path.c_str(), nullptr);
+    }
+    GstElement* decode = gst_element_factory_make("decodebin", nullptr);
+    links_.convert = gst_element_factory_make("audioconvert", nullptr);
+    GstElement* sink = gst_element_factory_make("appsink", nullptr);
+    pipeline_ = gst_pipeline_new(nullptr);
+    if (!src || !decode || !links_.convert || !sink || !pipeline_) {
+      for (GstElement* e : {src, decode, links_.convert, sink})
+        if (e != nullptr) gst_object_unref(gst_object_ref_sink(e));
+      return failed("GStreamer's decoding elements are missing");
+    }
+    gst_bin_add_many(GST_BIN(pipeline_), src, decode, links_.convert, sink, nullptr);
+    sink_ = GST_APP_SINK(sink);
+    GstCaps* caps = gst_caps_from_string("audio/x-raw,format=F32LE,layout=interleaved");
+    gst_app_sink_set_caps(sink_, caps);
+    gst_caps_unref(caps);
+    // As fast as it decodes, a few buffers ahead at most.
+    g_object_set(sink, "sync", FALSE, "max-buffers", 8u, "drop", FALSE, nullptr);
+    if (!gst_element_link(src, decode) || !gst_element_link(links_.convert, sink))
+      return failed("GStreamer could not build its pipeline");
+    g_signal_connect(decode, "pad-added", G_CALLBACK(onPadAdded), &links_);
+    g_signal_connect(decode, "no-more-pads", G_CALLBACK(onNoMorePads), &links_);
+    bus_ = gst_element_get_bus(pipeline_);
+
+    if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+      return failed(busError("GStreamer could not open the file"));
+    for (GstClockTime waited = 0; current_ == nullptr; waited += WAIT) {
+      if (cancelled(cancel_)) {
+        out.cancelled = true;
+        return out;
+      }
+      if (GstSample* sample = gst_app_sink_try_pull_sample(sink_, WAIT)) {
+        take(sample);
+        break;
+      }
+      std::string error = busError("");
+      if (!error.empty()) return failed(error);
+      if (gst_app_sink_is_eos(sink_) || (links_.noMorePads && !links_.linked))
+        return failed("No audio found in the file");
+      if (waited > FIRST_SAMPLES_LIMIT) return failed("No audio found in the file");
+    }
+    GstCaps* got = gst_sample_get_caps(current_);
+    const GstStructure* s = got != nullptr ? gst_caps_get_structure(got, 0) : nullptr;
+    int rate = 0;
+    int channels = 0;
+    if (s == nullptr || !gst_structure_get_int(s, "rate", &rate) ||
+        !gst_structure_get_int(s, "channels", &channels) || rate < 1 || channels < 1)
+      return failed("File holds no audio");
+    format_.sampleRate = rate;
+    format_.channels = channels;
+    gint64 nanoseconds = 0;
+    if (gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &nanoseconds) && nanoseconds > 0) {
+      format_.frames = gst_util_uint64_scale_round(static_cast<guint64>(nanoseconds),
+                                                   static_cast<guint64>(rate), GST_SECOND);
+    }
+    return out;
+  }
+
+  AudioFormat format() const override { return format_; }
+
+  std::size_t read(float* out, std::size_t maxFrames) override {
+    const std::size_t frameBytes = sizeof(float) * static_cast<std::size_t>(format_.channels);
+    std::size_t done = 0;
+    while (done < maxFrames) {
+      if (current_ == nullptr && !next()) break;
+      const std::size_t left = (map_.size - used_) / frameBytes;
+      const std::size_t take = std::min(left, maxFrames - done);
+      std::memcpy(out + done * format_.channels, map_.data + used_, take * frameBytes);
+      used_ += take * frameBytes;
+      done += take;
+      if ((map_.size - used_) < frameBytes) release();
+      // A block that has something is handed on rather than waiting for more.
+      if (done > 0 && current_ == nullptr) break;
+    }
+    return done;
+  }
+
+  std::string error() const override { return error_; }
+
+ private:
+  static OpenResult failed(std::string message) {
+    OpenResult out;
+    out.error = std::move(message);
+    return out;
+  }
+
+  // The bus's first error message, or `fallback` when there is none.
+  std::string busError(const std::string& fallback) {
+    std::string text = fallback;
+    if (bus_ == nullptr) return text;
+    if (GstMessage* message = gst_bus_pop_filtered(bus_, GST_MESSAGE_ERROR)) {
+      GError* error = nullptr;
+      gst_message_parse_error(message, &error, nullptr);
+      if (error != nullptr) {
+        text = error->message;
+        g_error_free(error);
+      }
+      gst_message_unref(message);
+    }
+    return text;
+  }
+
+  void take(GstSample* sample) {
+    current_ = sample;
+    used_ = 0;
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    if (buffer == nullptr || !gst_buffer_map(buffer, &map_, GST_MAP_READ)) {
+      map_ = GstMapInfo{};
+      mapped_ = false;
+    } else {
+      mapped_ = true;
+    }
+  }
+
+  void release() {
+    if (mapped_) gst_buffer_unmap(gst_sample_get_buffer(current_), &map_);
+    mapped_ = false;
+    map_ = GstMapInfo{};
+    gst_sample_unref(current_);
+    current_ = nullptr;
+  }
+
+  // Waits for the next buffer; false at the end, on an error (kept) or on cancellation.
+  bool next() {
+    for (;;) {
+      if (cancelled(cancel_)) return false;
+      if (GstSample* sample = gst_app_sink_try_pull_sample(sink_, WAIT)) {
+        take(sample);
+        return true;
+      }
+      error_ = busError("");
+      if (!error_.empty()) return false;
+      if (gst_app_sink_is_eos(sink_)) return false;
+    }
+  }
+
+  GstElement* pipeline_ = nullptr;
+  GstBus* bus_ = nullptr;
+  GstAppSink* sink_ = nullptr;
+  Links links_;
+  int fd_ = -1;
+  const std::atomic<bool>* cancel_ = nullptr;
+  AudioFormat format_;
+  GstSample* current_ = nullptr;
+  GstMapInfo map_{};
+  bool mapped_ = false;
+  std::size_t used_ = 0;
+  std::string error_;
+};
+
+}  // namespace
+
+OpenResult openWithGstreamer(const AudioSource& source, const std::atomic<bool>* cancel) {
+  initialiseOnce();
+  auto reader = std::make_unique<GstreamerReader>();
+  OpenResult out = reader->start(source, cancel);
+  if (out.error.empty() && !out.cancelled) out.reader = std::move(reader);
+  return out;
+}
+
+}  // namespace orlenna::decoding

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# What `cmake --install` puts on a system, checked in a temporary prefix: both programs, the desktop
+# entry and AppStream record (valid), every hicolor icon at its size, the man pages, the licence and the
+# shell completion.
+# usage: install.sh BUILD_DIR
+set -euo pipefail
+build=$(realpath "$1")
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/orlenna-install.XXXXXX")
+trap 'rm -rf "$prefix"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+pass() { echo "ok: $*"; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+share=$prefix/share
+
+expected=(
+  bin/orlenna-calculator
+  bin/orlenna-bpm
+  share/applications/orlenna-calculator.desktop
+  share/metainfo/com.quorbit.orlennacalculator.lite.metainfo.xml
+  share/icons/hicolor/scalable/apps/orlenna-calculator.svg
+  share/man/man1/orlenna-bpm.1.gz
+  share/man/man1/orlenna-calculator.1.gz
+  share/doc/orlenna-calculator/copyright
+  share/bash-completion/completions/orlenna-bpm
+)
+for size in 16 24 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x${size}/apps/orlenna-calculator.png"); done
+for f in "${expected[@]}"; do [[ -s $prefix/$f ]] || fail "$f was not installed"; done
+# Nothing else: a file nobody listed here is a file nobody checked.
+installed=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
+unexpected=$(comm -23 <(printf '%s\n' "$installed") <(printf '%s\n' "${expected[@]}" | sort))
+[[ -z $unexpected ]] || fail "unexpected files installed: $unexpected"
+for program in orlenna-calculator orlenna-bpm; do [[ -x $prefix/bin/$program ]] || fail "$program is not executable"; done
+pass "${#expected[@]} files installed, nothing else"
+
+for size in 16 24 32 48 64 128 256; do
+  png=$share/icons/hicolor/${size}x${size}/apps/orlenna-calculator.png
+  [[ $(file -b "$png") == "PNG image data, $size x $size, 8-bit/color RGBA"* ]] || fail "$png: $(file -b "$png")"
+done
+pass "icons: 16 to 256 px, RGBA"
+
+desktop-file-validate "$share/applications/orlenna-calculator.desktop" || fail "desktop-file-validate rejects the entry"
+grep -qx 'Categories=AudioVideo;Audio;Music;' "$share/applications/orlenna-calculator.desktop" || fail "categories"
+pass "desktop entry is valid"
+appstreamcli validate --no-net --pedantic "$share/metainfo/com.quorbit.orlennacalculator.lite.metainfo.xml" >&2 ||
+  fail "appstreamcli rejects the AppStream record"
+pass "AppStream record is valid"
+
+# The man pages hold the programs' own help.
+# Read as text: troff writes a hyphen as \-.
+bpm_page=$(zcat "$share/man/man1/orlenna-bpm.1.gz" | sed 's/\\-/-/g')
+grep -q '^\.TH ORLENNA-BPM "1"' <<<"$bpm_page" || fail "orlenna-bpm.1 has no title line"
+for option in --json --format --jobs --recursive --write-tag --version; do
+  grep -q -- "$option" <<<"$bpm_page" || fail "orlenna-bpm.1 does not mention $option"
+done
+host_page=$(zcat "$share/man/man1/orlenna-calculator.1.gz" | sed 's/\\-/-/g')
+grep -q '^\.TH ORLENNA-CALCULATOR "1"' <<<"$host_page" || fail "orlenna-calculator.1 has no title line"
+grep -q '^\.SH DESCRIPTION' <<<"$host_page" || fail "orlenna-calculator.1 has no description"
+pass "man pages generated"
+
+# The completion offers the options and loads in a bash with or without bash-completion.
+completion=$share/bash-completion/completions/orlenna-bpm
+bash -n "$completion" || fail "the completion file is not valid bash"
+if [[ -f /usr/share/bash-completion/bash_completion ]]; then
+  offered=$(bash -c "source /usr/share/bash-completion/bash_completion; source '$completion'
+    COMP_WORDS=(orlenna-bpm --js); COMP_CWORD=1; COMP_LINE='orlenna-bpm --js'; COMP_POINT=\${#COMP_LINE}
+    _orlenna_bpm; printf '%s\n' \"\${COMPREPLY[@]}\"")
+  [[ $offered == --json ]] || fail "completing --js offers '$offered'"
+fi
+pass "bash completion"
+
+"$prefix/bin/orlenna-bpm" --help | grep -q 'Usage' || fail "the installed orlenna-bpm does not run"
+pass "the installed orlenna-bpm runs"
