@@ -79,6 +79,15 @@ void setVorbisBpm(TagLib::Ogg::XiphComment* comment, const std::string& value) {
   comment->addField("BPM", value, true);
 }
 
+// The Ogg streams all carry their comments the same way.
+template <class OggFile>
+bool tagOgg(const char* path, double bpm) {
+  OggFile f(path, false);
+  if (!f.isValid()) return false;
+  setVorbisBpm(f.tag(), decimalBpm(bpm));
+  return f.save();
+}
+
 // Writes the tag into the file at `path` (the copy), which is known to be of `kind`.
 bool tagFile(const char* path, Kind kind, double bpm) {
   switch (kind) {
@@ -107,24 +116,9 @@ bool tagFile(const char* path, Kind kind, double bpm) {
       setVorbisBpm(f.xiphComment(true), decimalBpm(bpm));
       return f.save();
     }
-    case Kind::OggVorbis: {
-      TagLib::Ogg::Vorbis::File f(path, false);
-      if (!f.isValid()) return false;
-      setVorbisBpm(f.tag(), decimalBpm(bpm));
-      return f.save();
-    }
-    case Kind::OggOpus: {
-      TagLib::Ogg::Opus::File f(path, false);
-      if (!f.isValid()) return false;
-      setVorbisBpm(f.tag(), decimalBpm(bpm));
-      return f.save();
-    }
-    case Kind::OggFlac: {
-      TagLib::Ogg::FLAC::File f(path, false);
-      if (!f.isValid()) return false;
-      setVorbisBpm(f.tag(), decimalBpm(bpm));
-      return f.save();
-    }
+    case Kind::OggVorbis: return tagOgg<TagLib::Ogg::Vorbis::File>(path, bpm);
+    case Kind::OggOpus: return tagOgg<TagLib::Ogg::Opus::File>(path, bpm);
+    case Kind::OggFlac: return tagOgg<TagLib::Ogg::FLAC::File>(path, bpm);
     case Kind::Mp4: {
       TagLib::MP4::File f(path, false);
       if (!f.isValid()) return false;

@@ -10,20 +10,28 @@ constexpr int usage_error = 2;
 
 std::string help_text(const AppConfig& config) {
   const std::string name(config.package_name);
-  return "Usage: " + name + " [OPTION]\n" + std::string(config.product_name) +
-         ", an offline calculator for musicians and producers.\n"
-         "\n"
-         "Opens the calculator's window. When the calculator is already running, its window\n"
-         "comes to the front instead and no second one opens.\n"
+  return "Usage: " + name + " [OPTION]\n" +
+         "Opens the " + std::string(config.product_name) +
+         " window: seven tools that turn a tempo, a pitch\n"
+         "or a key into the numbers music work needs (Tempo with tap tempo and tempo\n"
+         "detection from an audio file, Rhythm, Space, Pitch, Temperament, Overtones,\n"
+         "Harmony). It needs no network. When the calculator is already running, its\n"
+         "window comes to the front instead and no second one opens.\n"
          "\n"
          "Options:\n"
          "  -h, --help     display this help and exit\n"
          "      --version  output version information and exit\n"
          "\n"
+         "Environment:\n"
+         "  ORLENNA_TRACE_LOAD=1  trace each step of loading the page on standard error\n"
+         "\n"
          "Files:\n"
-         "  ~/.local/share/" + name + "/\n"
-         "                 what the calculator keeps from one run to the next\n"
-         "                 ($XDG_DATA_HOME/" + name + "/ when XDG_DATA_HOME is set)\n";
+         "  ~/.local/share/" + name + "/  the settings, saved after every change\n"
+         "  ~/.cache/" + name + "/        the web view's cache\n"
+         "The folders are under $XDG_DATA_HOME and $XDG_CACHE_HOME when these are set.\n"
+         "Deleting the first one starts the calculator afresh.\n"
+         "\n"
+         "See also orlenna-bpm(1), the tempo detector on the command line.\n";
 }
 
 std::string version_text(const AppConfig& config) {

@@ -2,7 +2,7 @@
 // cells, spectrum bars, wheel segments) is one stop in the Tab order; the arrow keys move within
 // it, and Enter acts as a click. So does Space, except on the tools where Space taps the tempo.
 // The tools draw their markup without any of this: the groups are declared here, and a watch on
-// the content keeps each group's one Tab stop, and the focus, across redraws that replace items.
+// each group keeps its one Tab stop, and the focus, across redraws that replace its items.
 
 // within: the group's element; items: its members (absent: the group is the one item);
 // move: how the arrows go ('line', 'grid' over table rows, 'ring' round the key wheel);
@@ -52,12 +52,6 @@ function settle(group, container) {
       const pressed = String(group.pressed(el));
       if (el.getAttribute('aria-pressed') !== pressed) el.setAttribute('aria-pressed', pressed);
     }
-  }
-}
-
-function settleAll(root) {
-  for (const group of GROUPS) {
-    for (const container of root.querySelectorAll(group.within)) settle(group, container);
   }
 }
 
@@ -135,22 +129,22 @@ function refocus() {
 }
 
 export function bindKeyboard() {
-  const content = document.querySelector('.content');
   // After the handlers that claim keys first: Space on the tapping tools arrives cancelled.
   document.addEventListener('keydown', onKey);
   document.addEventListener('focusin', onFocus);
-  new MutationObserver((records) => {
-    const settled = new Set();
-    for (const { target } of records) {
-      const el = target instanceof Element ? target : target.parentElement;
-      for (const group of GROUPS) {
-        const container = el?.closest(group.within);
-        if (!container || settled.has(container)) continue;
-        settled.add(container);
-        settle(group, container);
-      }
-    }
+  // Only a group's own children are watched: the tools replace items there when they redraw them
+  // (chips, bars, segments, a table's body), while the values written into cells on every keystroke
+  // change nothing here and cost nothing.
+  const groupOf = new Map();
+  const watch = new MutationObserver((records) => {
+    for (const container of new Set(records.map((r) => r.target))) settle(groupOf.get(container), container);
     refocus();
-  }).observe(content, { childList: true, subtree: true });
-  settleAll(content);
+  });
+  for (const group of GROUPS) {
+    for (const container of document.querySelectorAll(group.within)) {
+      groupOf.set(container, group);
+      watch.observe(container, { childList: true });
+      settle(group, container);
+    }
+  }
 }

@@ -1,45 +1,42 @@
 // WebKitGTK delivers a drop from another program to the page as an event whose dataTransfer holds
 // the file's address as text but no File (file access from data transfers is off in the web view on
-// this platform). The shell sees the same drop first: it keeps the files of each drop and lends them
-// to the page by token.
+// this platform). The shell sees the same drop first: it opens the files of each drop and lends them
+// to the page by token. Files picked in the page's file chooser are lent the same way, so that the
+// program can analyse them too.
 #include "shell/file_drop_gtk.hpp"
 
-#include <libsoup/soup.h>
+#include <gio/gio.h>
 
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "shell/file_services_gtk.hpp"
+
 namespace orlenna::shell {
 namespace {
 
+// Analyses answer from their worker threads; the page hears of them on the window's thread.
+void post_to_window(std::function<void()> task) {
+  auto* owned = new std::function<void()>(std::move(task));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      owned, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
 struct DropWatch {
-  DroppedFiles* files = nullptr;
+  FileServices* services = nullptr;
   GdkDragContext* drag = nullptr;  // the drag the files below came with; compared, never dereferenced
-  std::vector<DroppedFile> pending;
+  std::vector<GivenFile> pending;
   bool dropped = false;  // the user let go before the web view had the data
 };
-
-// Only local, regular files: a folder or a remote address has nothing for the page to read.
-std::vector<DroppedFile> files_in(GtkSelectionData* data) {
-  std::vector<DroppedFile> files;
-  gchar** uris = gtk_selection_data_get_uris(data);
-  if (uris == nullptr) return files;
-  for (gchar** uri = uris; *uri != nullptr; ++uri) {
-    GFile* file = g_file_new_for_uri(*uri);
-    gchar* path = g_file_get_path(file);
-    if (path != nullptr && g_file_test(path, G_FILE_TEST_IS_REGULAR)) {
-      gchar* name = g_filename_display_basename(path);
-      files.push_back({path, name});
-      g_free(name);
-    }
-    g_free(path);
-    g_object_unref(file);
-  }
-  g_strfreev(uris);
-  return files;
-}
 
 // A drag that started in this program is the page's own: its data is whatever the page wrote, so a
 // file address in it must never become something the page can read.
@@ -49,29 +46,49 @@ void on_data_received(GtkWidget*, GdkDragContext* drag, gint, gint, GtkSelection
                       gpointer watch_data) {
   auto& watch = *static_cast<DropWatch*>(watch_data);
   if (!from_elsewhere(drag)) return;
-  auto files = files_in(data);
-  if (files.empty()) return;                      // one of the drag's other formats
+  gchar** uris = gtk_selection_data_get_uris(data);
+  if (uris == nullptr) return;  // one of the drag's other formats
+  auto files = local_files(uris);
+  g_strfreev(uris);
   if (watch.drag != drag) watch.dropped = false;  // a new drag: an earlier drop waits no longer
   watch.drag = drag;
-  watch.pending = std::move(files);
   if (watch.dropped) {
-    watch.files->offer(std::move(watch.pending));
+    open_given_files(*watch.services, std::move(files));  // remote addresses only: an empty drop
     watch.dropped = false;
+  } else {
+    watch.pending = std::move(files);
   }
 }
 
-// Runs before the web view takes the drop, so the files are offered before the page hears of it.
+// Runs before the web view takes the drop, so the page's listing already waits for these files
+// when the page hears of the drop.
 gboolean on_drop(GtkWidget*, GdkDragContext* drag, gint, gint, guint, gpointer watch_data) {
   auto& watch = *static_cast<DropWatch*>(watch_data);
+  trace_step("drop");
   if (!from_elsewhere(drag)) {
-    watch.files->offer({});  // nor may the page's own drop reach a file dropped before it
+    open_given_files(*watch.services, {});  // nor may the page's own drop reach a file dropped before it
     return FALSE;
   }
   if (watch.drag == drag && !watch.pending.empty()) {
-    watch.files->offer(std::move(watch.pending));
+    open_given_files(*watch.services, std::move(watch.pending));
     watch.pending.clear();
   } else {
-    watch.files->offer({});  // whatever was lent before is no longer the latest drop
+    // The data follows; until it has come and its files are open, the page's listing waits, but
+    // not for ever: a drop whose data never comes lends nothing.
+    struct Late {
+      FileServices* services;
+      std::uint64_t batch;
+    };
+    auto* late = new Late{watch.services, watch.services->dropped.expect()};
+    g_timeout_add_seconds_full(
+        G_PRIORITY_DEFAULT, 10,
+        [](gpointer data) {
+          const auto& [services, batch] = *static_cast<Late*>(data);
+          services->dropped.settle(batch, {});
+          answer_waiting_listings(*services);
+          return G_SOURCE_REMOVE;
+        },
+        late, [](gpointer data) { delete static_cast<Late*>(data); });
     watch.drag = drag;
     watch.pending.clear();
     watch.dropped = true;
@@ -79,74 +96,117 @@ gboolean on_drop(GtkWidget*, GdkDragContext* drag, gint, gint, guint, gpointer w
   return FALSE;  // the web view still takes the drop and tells the page
 }
 
-void reply(WebKitURISchemeRequest* request, int status, const char* reason, const char* type, GInputStream* body,
-           gint64 size) {
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(body, size);
-  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), reason);
-  webkit_uri_scheme_response_set_content_type(response, type);
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", type);
-  soup_message_headers_append(headers, "Cache-Control", "no-store");
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-}
+// The page's chooser: the host shows it, so that what the user picks is opened and lent like a drop
+// before the page hears of the choice.
+struct Choosing {
+  FileServices* services;
+  WebKitFileChooserRequest* request;
+};
 
-void reply_text(WebKitURISchemeRequest* request, int status, const char* reason, const char* type, std::string text) {
-  auto* body = new std::string(std::move(text));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      body->data(), body->size(), [](gpointer owned) { delete static_cast<std::string*>(owned); }, body);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  reply(request, status, reason, type, stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
-}
-
-void reply_file(WebKitURISchemeRequest* request, const std::string& path) {
-  GFile* file = g_file_new_for_path(path.c_str());
-  GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_TYPE "," G_FILE_ATTRIBUTE_STANDARD_SIZE,
-                                      G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
-  // Streamed from the disk rather than read whole: a long recording is tens of megabytes.
-  GFileInputStream* stream = nullptr;
-  if (info != nullptr && g_file_info_get_file_type(info) == G_FILE_TYPE_REGULAR)
-    stream = g_file_read(file, nullptr, nullptr);
-  if (stream != nullptr) {
-    reply(request, 200, "OK", "application/octet-stream", G_INPUT_STREAM(stream), g_file_info_get_size(info));
-    g_object_unref(stream);
+void on_chosen(GtkNativeDialog* dialog, gint response, gpointer data) {
+  std::unique_ptr<Choosing> choosing(static_cast<Choosing*>(data));
+  if (response == GTK_RESPONSE_ACCEPT) {
+    GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+    std::vector<GivenFile> files;
+    std::vector<const gchar*> paths;
+    for (GSList* item = names; item != nullptr; item = item->next) {
+      auto* path = static_cast<const gchar*>(item->data);
+      gchar* name = g_filename_display_basename(path);
+      files.push_back({path, name});
+      g_free(name);
+      paths.push_back(path);
+    }
+    paths.push_back(nullptr);
+    open_given_files(*choosing->services, std::move(files));
+    webkit_file_chooser_request_select_files(choosing->request, paths.data());
+    g_slist_free_full(names, g_free);
   } else {
-    reply_text(request, 410, "Gone", "text/plain", "the dropped file can no longer be read");
+    webkit_file_chooser_request_cancel(choosing->request);
   }
-  if (info != nullptr) g_object_unref(info);
-  g_object_unref(file);
+  g_object_unref(choosing->request);
+  g_object_unref(dialog);
+}
+
+gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer data) {
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      "Open an audio file", GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Open",
+      "_Cancel");
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), webkit_file_chooser_request_get_select_multiple(request));
+  gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);
+  if (GtkFileFilter* filter = webkit_file_chooser_request_get_mime_types_filter(request))
+    gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(dialog), filter);
+  auto* choosing = new Choosing{static_cast<FileServices*>(data), WEBKIT_FILE_CHOOSER_REQUEST(g_object_ref(request))};
+  g_signal_connect(dialog, "response", G_CALLBACK(on_chosen), choosing);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+  return TRUE;
+}
+
+// --- opening, off the window's thread ------------------------------------------------------------
+
+struct Opening {
+  FileServices* services;
+  std::uint64_t batch;
+  std::vector<GivenFile> given;
+  std::vector<DroppedFile> opened;
+};
+
+void open_in_thread(GTask*, gpointer, gpointer data, GCancellable*) {
+  auto& opening = *static_cast<Opening*>(data);
+  for (auto& file : opening.given) opening.opened.push_back(open_dropped_file(file.path, std::move(file.name)));
+}
+
+void on_opened(GObject*, GAsyncResult* result, gpointer) {
+  auto& opening = *static_cast<Opening*>(g_task_get_task_data(G_TASK(result)));
+  opening.services->dropped.settle(opening.batch, std::move(opening.opened));
+  answer_waiting_listings(*opening.services);
 }
 
 }  // namespace
 
-void collect_dropped_files(GtkWidget* view, DroppedFiles& files) {
-  auto* watch = new DropWatch;
-  watch->files = &files;
-  g_signal_connect(view, "drag-data-received", G_CALLBACK(on_data_received), watch);
-  g_signal_connect(view, "drag-drop", G_CALLBACK(on_drop), watch);
-  g_object_set_data_full(G_OBJECT(view), "orlenna-drop-watch", watch,
-                         [](gpointer owned) { delete static_cast<DropWatch*>(owned); });
+FileServices::FileServices() : analyses(post_to_window) {}
+
+void trace_step(const char* what) {
+  if (g_getenv("ORLENNA_TRACE_LOAD") != nullptr)
+    std::fprintf(stderr, "orlenna-calculator: %s at %lld us\n", what, static_cast<long long>(g_get_real_time()));
 }
 
-bool answer_dropped_file_request(WebKitURISchemeRequest* request, std::string_view path, DroppedFiles& files) {
-  const DropRequest asked = route_drop_request(path);
-  switch (asked.kind) {
-    case DropRequestKind::not_ours:
-      return false;
-    case DropRequestKind::listing:
-      reply_text(request, 200, "OK", "application/json", listing_json(files.list()));
-      return true;
-    case DropRequestKind::file:
-      if (const auto dropped = files.take(asked.token))
-        reply_file(request, *dropped);
-      else
-        reply_text(request, 404, "Not Found", "text/plain", "no such dropped file");
-      return true;
+std::vector<GivenFile> local_files(const char* const* uris) {
+  std::vector<GivenFile> files;
+  for (const char* const* uri = uris; *uri != nullptr; ++uri) {
+    GFile* file = g_file_new_for_uri(*uri);
+    if (gchar* path = g_file_get_path(file)) {
+      gchar* name = g_filename_display_basename(path);
+      files.push_back({path, name});
+      g_free(name);
+      g_free(path);
+    }
+    g_object_unref(file);
   }
-  return false;
+  return files;
+}
+
+void open_given_files(FileServices& services, std::vector<GivenFile> files) {
+  auto* opening = new Opening{&services, services.dropped.expect(), std::move(files), {}};
+  GTask* task = g_task_new(nullptr, nullptr, on_opened, nullptr);
+  g_task_set_task_data(task, opening, [](gpointer data) { delete static_cast<Opening*>(data); });
+  g_task_run_in_thread(task, open_in_thread);
+  g_object_unref(task);
+}
+
+FileServices* lend_files_to_page(GtkWidget* view) {
+  auto* services = new FileServices;
+  g_object_set_data_full(G_OBJECT(view), "orlenna-file-services", services,
+                         [](gpointer owned) { delete static_cast<FileServices*>(owned); });
+  auto* watch = new DropWatch;
+  watch->services = services;
+  g_signal_connect(view, "drag-data-received", G_CALLBACK(on_data_received), watch);
+  g_signal_connect(view, "drag-drop", G_CALLBACK(on_drop), watch);
+  g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), services);
+  g_object_set_data_full(G_OBJECT(view), "orlenna-drop-watch", watch,
+                         [](gpointer owned) { delete static_cast<DropWatch*>(owned); });
+  return services;
 }
 
 }  // namespace orlenna::shell

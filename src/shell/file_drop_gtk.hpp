@@ -1,5 +1,6 @@
-// The GTK side of lending dropped files to the page (see dropped_files.hpp). Only shell_gtk.cpp
-// includes this.
+// The GTK side of lending the user's files to the page (see dropped_files.hpp): files dropped on the
+// web view from other programs and files picked in the page's file chooser, opened off the window's
+// thread, read and analysed by token. Only shell_gtk.cpp includes this.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -7,14 +8,15 @@
 
 #include <string_view>
 
-#include "shell/dropped_files.hpp"
-
 namespace orlenna::shell {
 
-// From now on, every file another program drops on `view` is offered in `files`, which must outlive it.
-void collect_dropped_files(GtkWidget* view, DroppedFiles& files);
+struct FileServices;
 
-// Answers the page's requests under dropped_prefix; false when `path` is not one of them.
-bool answer_dropped_file_request(WebKitURISchemeRequest* request, std::string_view path, DroppedFiles& files);
+// From now on, every file another program drops on `view` and every file the user picks in the
+// page's file chooser is lent to the page. The services live as long as the view.
+FileServices* lend_files_to_page(GtkWidget* view);
+
+// Answers the page's requests for lent files and their analysis; false when `path` is none of them.
+bool answer_file_request(WebKitURISchemeRequest* request, std::string_view path, FileServices& files);
 
 }  // namespace orlenna::shell

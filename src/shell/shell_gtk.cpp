@@ -43,7 +43,7 @@ struct Shell {
   assets::AssetTable page;
   std::string page_url;
   GtkWidget* window = nullptr;
-  DroppedFiles dropped{};
+  FileServices* files = nullptr;  // the files the user gave the page, while the view exists
   GObjectPtr<WebKitWebContext> context{};
 };
 
@@ -55,7 +55,8 @@ void answer_request(WebKitURISchemeRequest* request, gpointer data) {
   // Another host under the same scheme is another origin; it gets nothing.
   const bool own_origin = decide_navigation(shell.page_url, uri) == Verdict::stay;
   const char* path = webkit_uri_scheme_request_get_path(request);
-  if (own_origin && path != nullptr && answer_dropped_file_request(request, path, shell.dropped)) return;
+  if (own_origin && path != nullptr && shell.files != nullptr && answer_file_request(request, path, *shell.files))
+    return;
   assets::Reply reply = assets::serve(own_origin ? shell.page : assets::AssetTable{}, path != nullptr ? path : "");
 
   auto* body = new std::string(std::move(reply.body));
@@ -212,6 +213,9 @@ GtkWidget* make_web_view(WebKitWebContext* context, Rgba background) {
 #ifndef NDEBUG
   webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
 #endif
+  // Lets a test or a measurement follow what the page reports on its console.
+  if (g_getenv("ORLENNA_TRACE_LOAD") != nullptr)
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), TRUE);
   // WebKitGTK binds no page-zoom keys or gestures of its own, so nothing is needed to keep them off.
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "website-policies",
                                             policies.get(), "settings", settings.get(), nullptr));
@@ -239,6 +243,7 @@ void open_main_window(GtkApplication* app, Shell& shell) {
   add_window_actions(GTK_APPLICATION_WINDOW(shell.window));
   g_signal_connect(shell.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      static_cast<Shell*>(data)->window = nullptr;
+                     static_cast<Shell*>(data)->files = nullptr;  // they go with the view
                    }),
                    &shell);
   GtkWidget* view = make_web_view(shell.context.get(), window_config.background);
@@ -250,7 +255,7 @@ void open_main_window(GtkApplication* app, Shell& shell) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
   g_signal_connect(view, "create", G_CALLBACK(on_create), &shell);
   keep_context_menu_to_editing(WEBKIT_WEB_VIEW(view));
-  collect_dropped_files(view, shell.dropped);
+  shell.files = lend_files_to_page(view);
   if (g_getenv("ORLENNA_TRACE_LOAD") != nullptr)
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
 

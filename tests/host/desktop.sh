@@ -13,15 +13,6 @@ drag_source=$(realpath "$2")
 shots=$PWD/desktop-shots
 source "$(dirname "$0")/lib.sh"
 
-# The windows shown on the screen, topmost first, as decimal ids (xdotool's form); xwininfo lists the
-# root's children from the top of the stack down.
-shown_windows() {
-  local id
-  for id in $(xwininfo -root -children | awk '/^     0x/ {print $1}'); do
-    if xwininfo -id "$id" | grep -q 'Map State: IsViewable'; then printf '%d\n' "$id"; fi
-  done
-}
-topmost() { [[ $(shown_windows | head -1) == "$1" ]]; }
 windows_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
 gone() { ! kill -0 "$host_pid" 2>/dev/null; }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The shell on the drop probe page (drop_probe/): a file dragged in from another program is readable by
-# the page once, through its token; a drag the page starts itself, naming a file, makes nothing readable.
+# the page through its token until the page gives it back; a drag the page starts itself, naming a file, makes nothing readable.
 # usage: drop_probe.sh PROBE_PROGRAM DRAG_SOURCE
 set -euo pipefail
 
@@ -25,9 +25,9 @@ sleep 0.5
 drag_to 250 220
 wait_for 30 answered_at outside 250 200 || fail "the drop from another program never reached the page (see $shots/outside.png)"
 near "${green[@]}" "$(pixel outside 250 200)" 8 ||
-  fail "the page could not read the dropped file once through its token (see $shots/outside.png)"
+  fail "the page could not read the dropped file through its token (see $shots/outside.png)"
 close_drag_source
-pass "a file dropped from another program is read by the page once, through its token"
+pass "a file dropped from another program is read by the page through its token, until given back"
 
 # The page's own element, dragged onto the other target with a file address as its data.
 xdotool mousemove --window "$window" 575 500 mousedown 1

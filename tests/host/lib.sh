@@ -87,6 +87,16 @@ near() {
   done
 }
 
+# The windows shown on the screen, topmost first, as decimal ids (xdotool's form); xwininfo lists the
+# root's children from the top of the stack down.
+shown_windows() {
+  local id
+  for id in $(xwininfo -root -children | awk '/^     0x/ {print $1}'); do
+    if xwininfo -id "$id" | grep -q 'Map State: IsViewable'; then printf '%d\n' "$id"; fi
+  done
+}
+topmost() { [[ $(shown_windows | sed -n 1p) == "$1" ]]; }
+
 # --- the sidebar ------------------------------------------------------------------------------------
 # Each tool tints the left edge of its active sidebar entry: a 3 px bar at x 18..20.
 marker_x=19
@@ -114,6 +124,25 @@ find_entries() {
   # An entry is the bar plus 8 px above and below it, a 1 px border on each side, and a 6 px gap.
   entry_pitch=$((bottom - top + 1 + 16 + 2 + 6))
   harmony_y=$((tempo_y + 6 * entry_pitch))
+}
+
+# --- the page's saved record --------------------------------------------------------------------------
+# WebKit keeps local storage in SQLite, each value as UTF-16; the page's record is ASCII JSON.
+saved_store() { echo "$XDG_DATA_HOME/orlenna-calculator/localstorage/orlenna_app_0.localstorage"; }
+
+saved_record() {
+  local hex store
+  store=$(saved_store)
+  [[ -f $store ]] || return 1
+  hex=$(sqlite3 -readonly "$store" "select hex(value) from ItemTable where key = 'orlenna'" 2>/dev/null) || return 1
+  [[ -n $hex ]] || return 1
+  printf '%b' "$(sed 's/\(..\)00/\\x\1/g' <<<"$hex")"
+}
+
+# write_saved_record FILE: the text of FILE becomes the page's record. Only while the program is not running.
+write_saved_record() {
+  iconv -f UTF-8 -t UTF-16LE "$1" >"$work/record.utf16"
+  sqlite3 "$(saved_store)" "update ItemTable set value = readfile('$work/record.utf16') where key = 'orlenna'"
 }
 
 

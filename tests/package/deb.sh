@@ -72,7 +72,7 @@ if [[ ${ORLENNA_TEST_SYSTEM_INSTALL:-} == 1 ]]; then
   dpkg -s orlenna-calculator >/dev/null 2>&1 && fail "orlenna-calculator is installed already; not touching it"
   before=$(mktemp)
   find /usr /etc -xdev 2>/dev/null | sort >"$before"
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" >"$out/apt.log" 2>&1 ||
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q "$deb" >"$out/apt.log" 2>&1 ||
     { cat "$out/apt.log" >&2; fail "apt-get could not install the package"; }
   bin=/usr/bin
 else
@@ -93,7 +93,7 @@ shots=$out/shots
 )
 
 if [[ ${ORLENNA_TEST_SYSTEM_INSTALL:-} == 1 ]]; then
-  DEBIAN_FRONTEND=noninteractive apt-get purge -y -q orlenna-calculator >>"$out/apt.log" 2>&1 ||
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 purge -y -q orlenna-calculator >>"$out/apt.log" 2>&1 ||
     { cat "$out/apt.log" >&2; fail "apt-get could not remove the package"; }
   dpkg -s orlenna-calculator >/dev/null 2>&1 && fail "still installed after purge"
   left=$(comm -13 "$before" <(find /usr /etc -xdev 2>/dev/null | sort) | grep -i orlenna || true)

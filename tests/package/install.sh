@@ -55,7 +55,7 @@ for option in --json --format --jobs --recursive --write-tag --version; do
 done
 host_page=$(zcat "$share/man/man1/orlenna-calculator.1.gz" | sed 's/\\-/-/g')
 grep -q '^\.TH ORLENNA-CALCULATOR "1"' <<<"$host_page" || fail "orlenna-calculator.1 has no title line"
-grep -q 'orlenna-bpm' <<<"$host_page" || fail "orlenna-calculator.1 does not point to orlenna-bpm"
+grep -q '^\.SH DESCRIPTION' <<<"$host_page" || fail "orlenna-calculator.1 has no description"
 pass "man pages generated"
 
 # The completion offers the options and loads in a bash with or without bash-completion.

@@ -6,8 +6,11 @@ import { stat } from '../stats.js';
 import { det, setDet } from './record.js';
 import { monoMix, peakEnvelope, PEAK_COLUMNS } from './mix.js';
 import { cancelDetection, ensureEngine, detRun } from './engine-host.js';
-import { stopPreview } from './preview.js';
+import { forgetAudio, prepareAudio, stopPreview } from './preview.js';
+import { analyseLent, lentFiles, lentFileUrl, nameInUriList, releaseLent } from './host-files.js';
+import { tooLongMinutes } from './length-guard.js';
 import { bindResultView, renderDetect } from './view.js';
+import { tempoText } from './result-text.js';
 
 // Shorter files hold too few beats for the engine to measure a tempo.
 export const MIN_DURATION_S = 1.2;
@@ -16,6 +19,8 @@ export function detStatus(title, note, isError) {
   $('t-droptitle').textContent = title;
   $('t-dropnote').textContent = note;
   $('t-dropnote').classList.toggle('derr', isError === true);
+  // The desktop program can echo the console, so that its tests follow the detector.
+  console.info(`detect: ${title} | ${note}`);
 }
 
 export function detIdle() {
@@ -23,67 +28,137 @@ export function detIdle() {
     'WAV, AIFF, MP3, FLAC · analysed on your device, nothing is uploaded', false);
 }
 
-// The whole workflow for one file. A newer file supersedes this one at any wait: the run then
-// stops silently and leaves the screen to the newer file.
-export async function detectFromFile(file) {
+// Every file starts a run: it supersedes the run before at once, stops the preview and shows the
+// zone busy. The check it returns tells a step after a wait whether its run is still the current
+// one; a superseded run stops silently and leaves the screen to the newer file.
+function beginRun(name, note) {
   cancelDetection();
   const run = detRun;
-  const current = () => run === detRun;
   stopPreview();
-  const zone = $('t-drop');
-  const title = `Analysing ${file.name}`;
-  zone.classList.add('busy');
-  detStatus(title, 'decoding…', false);
-  // The worker starts while the file is read and decoded, hiding its start-up time.
-  const engineReady = ensureEngine();
+  $('t-drop').classList.add('busy');
+  detStatus(`Analysing ${name}`, note, false);
+  return () => run === detRun;
+}
+
+// Runs `steps` for the current run and shows what they found: a new detection record, or the
+// failure under "Could not analyse" and the file's name (a fault may carry a title of its own).
+async function finishRun(current, name, steps) {
   try {
-    const bytes = await file.arrayBuffer();
-    if (!current()) return;
-    // The decoder cannot be interrupted: a superseded run decodes to the end and drops the result.
-    const buffer = await audio().decodeAudioData(bytes);
-    if (!current()) return;
-    if (buffer.duration < MIN_DURATION_S) throw new Error('File is too short to detect a tempo');
-    detStatus(title, 'finding onsets…', false);
-    const mono = monoMix(buffer);
-    // Taken before the samples' memory moves to the engine.
-    const peaks = peakEnvelope(mono, PEAK_COLUMNS);
-    const engine = await engineReady;
-    if (!current()) return;
-    const result = await engine.run({ samples: mono, sampleRate: buffer.sampleRate, duration: buffer.duration });
-    if (!current()) return;
-    setDet({
-      name: file.name,
-      buffer,
-      peaks,
-      duration: buffer.duration,
-      bpm: result.bpm,
-      offset: result.beatOffset,
-      downbeat: result.downbeat,
-      confidence: result.confidence,
-      snapped: result.snapped,
-      alternatives: result.alternatives,
-    });
+    const record = await steps();
+    if (!record || !current()) return;
+    const previous = det;
+    setDet(record);
+    forgetAudio(previous);
     stat('detect-bpm');
     $('t-detect').classList.add('hasresult');
     detIdle();
     renderDetect();
+    console.info(`detect: ${record.name} → ${tempoText(record.bpm).text} BPM · confidence ${record.confidence.toFixed(4)} · downbeat ${record.downbeat}`);
+    // Only once the result shows: the preview is made ready behind it.
+    setTimeout(() => prepareAudio(record), 0);
   } catch (fault) {
-    if (current()) detStatus(`Could not analyse ${file.name}`, (fault && fault.message) || 'Unsupported file', true);
+    if (current()) {
+      detStatus((fault && fault.title) || `Could not analyse ${name}`, (fault && fault.message) || 'Unsupported file', true);
+    }
   } finally {
-    if (current()) zone.classList.remove('busy');
+    if (current()) $('t-drop').classList.remove('busy');
   }
 }
 
-// The desktop program's web view gives a page no File for a drop from another program, only the
-// file's address as text; the program lends the latest drop's files instead, each readable once.
-async function fileLentByHost() {
-  const listing = await fetch('/dropped/');
-  if (!listing.ok) return null;
-  const [first] = await listing.json();
-  if (!first) return null;
-  const reply = await fetch(`/dropped/${encodeURIComponent(first.token)}`);
-  if (!reply.ok) return null;
-  return new File([await reply.blob()], first.name);
+function recordOf(name, duration, peaks, result, audio) {
+  return {
+    name,
+    ...audio,
+    peaks,
+    duration,
+    bpm: result.bpm,
+    offset: result.beatOffset,
+    downbeat: result.downbeat,
+    confidence: result.confidence,
+    snapped: result.snapped,
+    alternatives: result.alternatives,
+  };
+}
+
+// Decoding and analysing in the page: the browser's path, for any file the page holds itself.
+async function analyseInPage(file, current, title) {
+  // The decoder holds the whole file decoded, twice over with the mono mix: a file of hours would
+  // exhaust the tab's memory after minutes of a frozen page.
+  const minutes = await tooLongMinutes(file);
+  if (!current()) return null;
+  if (minutes) throw new Error(`File is too long to analyse in the browser (over ${minutes} minutes)`);
+  const engineReady = ensureEngine();
+  const bytes = await file.arrayBuffer();
+  if (!current()) return null;
+  // The decoder cannot be interrupted: a superseded run decodes to the end and drops the result.
+  const buffer = await audio().decodeAudioData(bytes);
+  if (!current()) return null;
+  if (buffer.duration < MIN_DURATION_S) throw new Error('File is too short to detect a tempo');
+  detStatus(title, 'finding onsets…', false);
+  const mono = monoMix(buffer);
+  // Taken before the samples' memory moves to the engine.
+  const peaks = peakEnvelope(mono, PEAK_COLUMNS);
+  const engine = await engineReady;
+  if (!current()) return null;
+  const result = await engine.run({ samples: mono, sampleRate: buffer.sampleRate, duration: buffer.duration });
+  if (!current()) return null;
+  return recordOf(file.name, buffer.duration, peaks, result, { buffer });
+}
+
+// The desktop program's path: it reads and analyses the file it lent, and the page only shows the
+// answer; the preview then streams from the file. Of several files only the first is analysed.
+async function analyseLentFiles(listing, current) {
+  const [first, ...others] = listing;
+  for (const other of others) releaseLent(other.token);
+  if (!first) throw new Error('Could not read the file');
+  if (!current()) {
+    releaseLent(first.token);
+    return null;
+  }
+  if (first.error) throw Object.assign(new Error(first.error), { title: `Could not read ${first.name}` });
+  detStatus(`Analysing ${first.name}`, 'reading…', false);
+  let answer;
+  try {
+    answer = await analyseLent(first.token);
+  } catch (fault) {
+    releaseLent(first.token);
+    throw Object.assign(fault, { title: `Could not analyse ${first.name}` });
+  }
+  if (!current()) {
+    releaseLent(first.token);
+    return null;
+  }
+  const peaks = Float32Array.from(answer.peaks, (peak) => peak ?? 0);
+  return recordOf(first.name, answer.duration, peaks, answer.result, { token: first.token, stream: lentFileUrl(first.token) });
+}
+
+// The whole workflow for one file the page holds (the chooser's, or a browser's drop).
+export async function detectFromFile(file) {
+  const current = beginRun(file.name, 'decoding…');
+  await finishRun(current, file.name, () => analyseInPage(file, current, `Analysing ${file.name}`));
+}
+
+// A drop the desktop program took: the page has only the file's address; the program lends it.
+function detectDropped(guessedName) {
+  const name = guessedName || 'the dropped file';
+  const current = beginRun(name, 'reading…');
+  return finishRun(current, name, async () => {
+    const listing = await lentFiles();
+    if (!current()) return null;
+    return analyseLentFiles(listing || [], current);
+  });
+}
+
+// A chosen file: the desktop program has lent it too, and analyses it; a browser has only the File.
+function detectChosen(file) {
+  const current = beginRun(file.name, 'reading…');
+  return finishRun(current, file.name, async () => {
+    const listing = await lentFiles();
+    if (!current()) return null;
+    if (listing && listing.length) return analyseLentFiles(listing, current);
+    detStatus(`Analysing ${file.name}`, 'decoding…', false);
+    return analyseInPage(file, current, `Analysing ${file.name}`);
+  });
 }
 
 function bindDropZone(zone, chooser) {
@@ -103,8 +178,10 @@ function bindDropZone(zone, chooser) {
     zone.classList.remove('over');
     const file = event.dataTransfer && event.dataTransfer.files[0];
     if (file) detectFromFile(file);
+    // The desktop program's web view gives a page no File for a drop from another program, only
+    // the file's address; the program lends the file instead.
     else if (event.dataTransfer && event.dataTransfer.types.includes('text/uri-list')) {
-      fileLentByHost().then((lent) => lent && detectFromFile(lent), () => {});
+      detectDropped(nameInUriList(event.dataTransfer.getData('text/uri-list')));
     }
   });
   zone.addEventListener('click', () => chooser.click());
@@ -117,7 +194,7 @@ function bindDropZone(zone, chooser) {
   });
   chooser.addEventListener('change', () => {
     const file = chooser.files && chooser.files[0];
-    if (file) detectFromFile(file);
+    if (file) detectChosen(file);
     // Emptied, so that choosing the same file again is a change and analyses it again.
     chooser.value = '';
   });

@@ -1,0 +1,90 @@
+#include "shell/file_analysis.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <utility>
+
+#include "orlenna/decode.h"
+
+namespace orlenna::shell {
+
+std::string failure_json(std::string_view message) {
+  return nlohmann::json{{"ok", false}, {"error", std::string(message)}}.dump();
+}
+
+std::string analysis_json(const AudioAnalysis& analysed) {
+  const StreamOutcome& outcome = analysed.outcome;
+  if (!outcome.analysis.ok()) return failure_json(outcome.analysis.error);
+  const AnalysisResult& found = *outcome.analysis.result;
+  nlohmann::json snapped = nullptr;
+  if (found.snapped) snapped = {{"beats", found.snapped->beats}, {"bars", found.snapped->bars}};
+  const nlohmann::json result = {{"bpm", found.bpm},
+                                 {"beatOffset", found.beatOffset},
+                                 {"downbeat", found.downbeat},
+                                 {"confidence", found.confidence},
+                                 {"snapped", snapped},
+                                 {"alternatives", found.alternatives}};
+  // Peaks travel as the doubles their floats are, so the page's Float32Array gets them back exactly.
+  return nlohmann::json{{"ok", true}, {"duration", outcome.duration}, {"result", result}, {"peaks", outcome.overview}}
+      .dump();
+}
+
+std::string analyse_open_file(const OpenFile& file, const std::string& name, const std::atomic<bool>& cancel) {
+  if (std::string why = file.changed(); !why.empty()) return failure_json(why);
+  const AudioAnalysis analysed = analyzeAudio({name, file.fd()}, {&cancel, {}});
+  if (analysed.status.cancelled || cancel.load()) return failure_json(superseded);
+  if (!analysed.status.error.empty()) return failure_json(analysed.status.error);
+  // Written to, or replaced, while it was being read: what was read may be neither version.
+  if (std::string why = file.changed(); !why.empty()) return failure_json(why);
+  return analysis_json(analysed);
+}
+
+struct FileAnalyses::Job {
+  std::atomic<bool> cancel{false};
+  std::atomic<bool> finished{false};
+  Reply reply;            // touched on the window's thread only
+  bool answered = false;  // likewise
+
+  void answer(std::string json) {
+    if (answered) return;
+    answered = true;
+    Reply once = std::move(reply);
+    reply = nullptr;  // whatever it holds is let go of here, on the window's thread
+    once(std::move(json));
+  }
+};
+
+FileAnalyses::FileAnalyses(Post post, Analyse analyse) : post_(std::move(post)), analyse_(std::move(analyse)) {}
+
+FileAnalyses::~FileAnalyses() {
+  for (auto& [job, thread] : threads_) job->cancel = true;
+  for (auto& [job, thread] : threads_) thread.join();
+}
+
+void FileAnalyses::reap() {
+  std::erase_if(threads_, [](auto& running) {
+    if (!running.first->finished) return false;
+    running.second.join();
+    return true;
+  });
+}
+
+void FileAnalyses::start(std::shared_ptr<const OpenFile> file, std::string name, Reply reply) {
+  reap();
+  if (current_) {
+    current_->cancel = true;
+    current_->answer(failure_json(superseded));
+  }
+  auto job = std::make_shared<Job>();
+  job->reply = std::move(reply);
+  current_ = job;
+  threads_.emplace_back(job, std::thread([job, file = std::move(file), name = std::move(name), analyse = analyse_,
+                                          post = post_]() mutable {
+    std::string json = analyse(*file, name, job->cancel);
+    file.reset();  // the descriptor closes as soon as no one needs it
+    post([job, json = std::move(json)]() mutable { job->answer(std::move(json)); });
+    job->finished = true;
+  }));
+}
+
+}  // namespace orlenna::shell

@@ -1,0 +1,63 @@
+// The program's own analysis of a file the user gave the page: decoded and analysed natively on a
+// worker thread, as the command line does, and answered as JSON for the page. One analysis runs at
+// a time: a new request abandons the one before. Toolkit-free; the window's layer supplies the way
+// back onto its own thread.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "shell/dropped_files.hpp"
+
+namespace orlenna {
+struct AudioAnalysis;
+}
+
+namespace orlenna::shell {
+
+// The answer the page reads:
+//   {"ok":true,"duration":s,"result":{"bpm":…,"beatOffset":…,"downbeat":…,"confidence":…,
+//    "snapped":{"beats":…,"bars":…}|null,"alternatives":[…]},"peaks":[1600 numbers]}
+//   {"ok":false,"error":"…"}
+std::string analysis_json(const AudioAnalysis& analysed);
+std::string failure_json(std::string_view message);
+
+// The message of an analysis the page abandoned for a newer one; the page never shows it.
+inline constexpr std::string_view superseded = "superseded";
+
+// Decodes and analyses `file` through its descriptor; blocks. Stops early, with `superseded`,
+// once `cancel` is set.
+std::string analyse_open_file(const OpenFile& file, const std::string& name, const std::atomic<bool>& cancel);
+
+class FileAnalyses {
+ public:
+  // Runs a task on the window's thread, later; the replies are given there.
+  using Post = std::function<void(std::function<void()>)>;
+  using Reply = std::function<void(std::string json)>;
+  using Analyse = std::function<std::string(const OpenFile&, const std::string&, const std::atomic<bool>&)>;
+
+  explicit FileAnalyses(Post post, Analyse analyse = analyse_open_file);
+  // Abandons what runs and waits for its thread, which stops within one block of decoding.
+  ~FileAnalyses();
+  FileAnalyses(const FileAnalyses&) = delete;
+  FileAnalyses& operator=(const FileAnalyses&) = delete;
+
+  // Starts analysing `file`; `reply` gets the answer on the window's thread, exactly once. A run
+  // still going is abandoned and answered `superseded` at once.
+  void start(std::shared_ptr<const OpenFile> file, std::string name, Reply reply);
+
+ private:
+  struct Job;
+  void reap();
+  Post post_;
+  Analyse analyse_;
+  std::shared_ptr<Job> current_;
+  std::vector<std::pair<std::shared_ptr<Job>, std::thread>> threads_;
+};
+
+}  // namespace orlenna::shell

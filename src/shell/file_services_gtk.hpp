@@ -1,0 +1,41 @@
+// What the drop watch, the file chooser and the page's requests share; see file_drop_gtk.hpp.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/dropped_files.hpp"
+#include "shell/file_analysis.hpp"
+
+namespace orlenna::shell {
+
+struct GivenFile {
+  std::string path;
+  std::string name;  // for display, in UTF-8
+};
+
+struct FileServices {
+  DroppedFiles dropped;
+  FileAnalyses analyses;
+  std::vector<WebKitURISchemeRequest*> waiting_listings;  // each holds a reference until answered
+
+  FileServices();
+};
+
+// Opens `files` on a worker thread; the page's listing waits until they are open or refused.
+void open_given_files(FileServices& services, std::vector<GivenFile> files);
+
+// The local files behind a list of URIs (no file-system access: a path is only computed).
+std::vector<GivenFile> local_files(const char* const* uris);
+
+// With ORLENNA_TRACE_LOAD set, writes "<what> at <wall clock µs>" on stderr, so that a test or a
+// measurement can follow a file from the drop to the answer.
+void trace_step(const char* what);
+
+// The page's listings that waited for the latest files to open.
+void answer_waiting_listings(FileServices& services);
+
+}  // namespace orlenna::shell

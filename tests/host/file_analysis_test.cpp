@@ -1,0 +1,122 @@
+// The program's analyses of lent files: one at a time, a newer one abandoning the older, every
+// request answered exactly once on the window's thread.
+#include "shell/file_analysis.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "orlenna/decode.h"
+
+namespace orlenna::shell {
+namespace {
+
+// The window's thread: tasks posted from the workers, run when the test says.
+class Window {
+ public:
+  FileAnalyses::Post post() {
+    return [this](std::function<void()> task) {
+      std::lock_guard lock(mutex_);
+      tasks_.push_back(std::move(task));
+      ready_.notify_all();
+    };
+  }
+  // Runs posted tasks until `done` holds, for at most `most`.
+  void run_until(const std::function<bool()>& done, std::chrono::milliseconds most = std::chrono::seconds(10)) {
+    const auto limit = std::chrono::steady_clock::now() + most;
+    while (!done() && std::chrono::steady_clock::now() < limit) {
+      std::unique_lock lock(mutex_);
+      ready_.wait_until(lock, limit, [this] { return !tasks_.empty(); });
+      while (!tasks_.empty()) {
+        auto task = std::move(tasks_.front());
+        tasks_.pop_front();
+        lock.unlock();
+        task();
+        lock.lock();
+      }
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> tasks_;
+};
+
+std::shared_ptr<const OpenFile> some_file() {
+  std::FILE* file = std::tmpfile();
+  return open_dropped_file("/proc/self/fd/" + std::to_string(fileno(file)), "x").file;
+}
+
+TEST(FileAnalyses, ANewerRequestAbandonsTheRunningOne) {
+  Window window;
+  // Stands in for decoding: the first file's analysis runs until it is abandoned.
+  FileAnalyses analyses(window.post(), [](const OpenFile&, const std::string& name, const std::atomic<bool>& cancel) {
+    if (name == "long.wav") {
+      while (!cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return failure_json(superseded);
+    }
+    return std::string(R"({"ok":true})");
+  });
+  std::vector<std::string> first, second;
+  analyses.start(some_file(), "long.wav", [&](std::string json) { first.push_back(json); });
+  analyses.start(some_file(), "short.wav", [&](std::string json) { second.push_back(json); });
+  ASSERT_EQ(first.size(), 1u) << "the abandoned request is answered at once";
+  EXPECT_EQ(nlohmann::json::parse(first[0])["error"], "superseded");
+  window.run_until([&] { return !second.empty(); });
+  window.run_until([] { return false; }, std::chrono::milliseconds(300));  // nothing may answer again
+  EXPECT_EQ(first.size(), 1u);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0], R"({"ok":true})");
+}
+
+TEST(FileAnalyses, ClosingAbandonsWhatRuns) {
+  Window window;
+  std::atomic<bool> stopped{false};
+  {
+    FileAnalyses analyses(window.post(), [&](const OpenFile&, const std::string&, const std::atomic<bool>& cancel) {
+      while (!cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      stopped = true;
+      return failure_json(superseded);
+    });
+    analyses.start(some_file(), "long.wav", [](std::string) {});
+  }
+  EXPECT_TRUE(stopped);
+}
+
+TEST(FileAnalysisJson, CarriesTheResultAndTheOverviewExactly) {
+  AudioAnalysis analysed;
+  AnalysisResult found;
+  found.bpm = 127.82961234567891;
+  found.beatOffset = 0.1;
+  found.downbeat = 2;
+  found.confidence = 0.7;
+  found.snapped = LoopSnap{16, 4};
+  found.alternatives = {63.91, 255.66};
+  analysed.outcome.analysis.result = found;
+  analysed.outcome.duration = 30.5;
+  analysed.outcome.overview = {0.1f, 1.0f / 3.0f, 0.0f};
+  const auto json = nlohmann::json::parse(analysis_json(analysed));
+  EXPECT_EQ(json["ok"], true);
+  EXPECT_EQ(json["duration"], 30.5);
+  EXPECT_EQ(json["result"]["bpm"].get<double>(), found.bpm);
+  EXPECT_EQ(json["result"]["downbeat"], 2);
+  EXPECT_EQ(json["result"]["snapped"]["bars"], 4);
+  EXPECT_EQ(json["result"]["alternatives"][1], 255.66);
+  EXPECT_EQ(static_cast<float>(json["peaks"][1].get<double>()), 1.0f / 3.0f);
+
+  analysed.outcome.analysis = {std::nullopt, "File is too short to detect a tempo"};
+  EXPECT_EQ(analysis_json(analysed), R"({"error":"File is too short to detect a tempo","ok":false})");
+  found.snapped.reset();
+  analysed.outcome.analysis.result = found;
+  EXPECT_TRUE(nlohmann::json::parse(analysis_json(analysed))["result"]["snapped"].is_null());
+}
+
+}  // namespace
+}  // namespace orlenna::shell
