@@ -33,7 +33,7 @@ for (const [name, stored, button, periodS, perEvent, events] of PLAYERS) {
     });
     await page.click(button);
     await page.waitForFunction((n) => window.__audio.voices().length >= n, events * perEvent, { timeout: 20_000, polling: 20 });
-    await page.click(button); // stop
+    // Read at once: a finite run may have ended by now, and a click would start it again.
     const starts = (await voices(page)).filter((_, i) => i % perEvent === 0).map((v) => v.start);
     assert.ok(starts.length >= events, `${starts.length} sounds`);
     // On the grid: a whole number of periods after the second sound, the first one placed ahead.
