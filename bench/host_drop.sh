@@ -39,10 +39,11 @@ for set in ${sets//,/ }; do
 done
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-# Resident memory of a process and everything it started, in kB.
+# Memory of a process and everything it started, in kB: proportional set sizes, so that the
+# libraries the processes share are counted once.
 tree_rss() {
   local pid=$1 total child
-  total=$(ps -o rss= -p "$pid" 2>/dev/null | tr -d ' ')
+  total=$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup" 2>/dev/null)
   total=${total:-0}
   for child in $(pgrep -P "$pid"); do total=$((total + $(tree_rss "$child"))); done
   echo "$total"
@@ -71,11 +72,17 @@ for set in ${sets//,/ }; do
     done
     done_ms=$(now_ms)
     result=$(tail -n +$((seen + 1)) "$work/host.err" | grep -o "detect: $name → .*")
+    # Where the time went, from the program's trace (wall clock, µs): the drop as the program saw
+    # it, the page's listing answered, the analysis asked for and answered.
+    steps=$(tail -n +$((seen + 1)) "$work/host.err" | awk '
+      / at [0-9]+ us$/ { sub(/^orlenna-calculator: /, ""); t = $(NF - 1); sub(/ at [0-9]+ us$/, "");
+        if ($0 == "drop") t0 = t; else if (t0) printf "%s +%d ms, ", $0, (t - t0) / 1000 }')
+    echo "  run $run: ${steps}result on the page $((done_ms - dropped)) ms after the pointer let go" >&2
     close_drag_source
     stop_program
     times+=($((done_ms - dropped)))
   done
-  printf '%-10s drop to result: median %.2f s of %d (%s ms) | peak memory of the program %d MB | %s| %s\n' \
+  printf '%-10s drop to result: median %.2f s of %d (%s ms) | peak memory (PSS) of the program %d MB | %s| %s\n' \
     "$name" "$(median "${times[@]}" | awk '{print $1 / 1000}')" "$runs" "${times[*]}" $((peak / 1024)) "$cli_line" "$result"
 done
 echo "load after: $(uptime)"

@@ -4,9 +4,9 @@
 
 namespace orlenna::cli {
 
-FileAnalysis analyzeFile(const std::string& path, int fd) {
+FileAnalysis analyzeFile(const std::string& path, int fd, const TempoRange& range) {
   FileAnalysis out{path, 0, {}};
-  AudioAnalysis decoded = analyzeAudio({path, fd});
+  AudioAnalysis decoded = analyzeAudio({path, fd}, {}, range);
   if (!decoded.status.error.empty()) {
     out.analysis.error = decoded.status.error;
     return out;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "orlenna/analyze.h"
+#include "orlenna/tempo_range.h"
 
 namespace orlenna::cli {
 
@@ -14,6 +15,7 @@ struct FileAnalysis {
 };
 
 // With `fd` set, the file is read through that open descriptor and `path` only names it.
-FileAnalysis analyzeFile(const std::string& path, int fd = -1);
+// With a range, the answer is the plausible tempo inside it (see TempoRange).
+FileAnalysis analyzeFile(const std::string& path, int fd = -1, const TempoRange& range = {});
 
 }  // namespace orlenna::cli

@@ -9,6 +9,6 @@ namespace orlenna::cli {
 
 // Checks the input without blocking on it (input_check.h), then decodes it through the descriptor
 // that was checked, so what is read is what was checked. The answer carries `name`.
-FileAnalysis analyzeInput(const std::string& name);
+FileAnalysis analyzeInput(const std::string& name, const TempoRange& range = {});
 
 }  // namespace orlenna::cli

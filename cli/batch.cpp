@@ -13,7 +13,8 @@ namespace orlenna::cli {
 
 void analyzeAll(const std::vector<std::string>& paths, unsigned jobs,
                 const std::function<void(const FileAnalysis&)>& deliver,
-                const std::function<void(std::size_t done)>& progress) {
+                const std::function<void(std::size_t done)>& progress,
+                const TempoRange& range) {
   std::vector<std::optional<FileAnalysis>> answers(paths.size());
   std::atomic<std::size_t> nextFile{0};
   std::mutex lock;
@@ -22,7 +23,7 @@ void analyzeAll(const std::vector<std::string>& paths, unsigned jobs,
 
   const auto work = [&] {
     for (std::size_t i; (i = nextFile++) < paths.size();) {
-      FileAnalysis answer = analyzeInput(paths[i]);
+      FileAnalysis answer = analyzeInput(paths[i], range);
       std::lock_guard guard(lock);
       answers[i] = std::move(answer);
       ++doneCount;

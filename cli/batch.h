@@ -14,6 +14,7 @@ namespace orlenna::cli {
 // finishes, with the number finished so far.
 void analyzeAll(const std::vector<std::string>& paths, unsigned jobs,
                 const std::function<void(const FileAnalysis&)>& deliver,
-                const std::function<void(std::size_t done)>& progress);
+                const std::function<void(std::size_t done)>& progress,
+                const TempoRange& range = {});
 
 }  // namespace orlenna::cli

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
           status = kSomeFailed;
         }
       },
-      [&](std::size_t done) { printer.progress(done); });
+      [&](std::size_t done) { printer.progress(done); }, options.range);
   printer.end();
   if (const int error = printer.writeError()) {
     std::fprintf(stderr, "orlenna-bpm: cannot write the results: %s\n", std::strerror(error));

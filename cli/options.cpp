@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <map>
 #include <thread>
@@ -43,6 +44,17 @@ constexpr const char* kDescription =
     "is named with its reason on stderr) or the results could not be written, 2 for a usage\n"
     "error.";
 
+// "70-140" into a range: two positive numbers, the first below the second.
+bool parseRange(const std::string& text, TempoRange& range) {
+  double lo = 0, hi = 0;
+  int used = 0;
+  if (std::sscanf(text.c_str(), "%lf-%lf%n", &lo, &hi, &used) != 2 || used != static_cast<int>(text.size()))
+    return false;
+  if (!(lo > 0 && hi > lo)) return false;
+  range = {lo, hi};
+  return true;
+}
+
 }  // namespace
 
 ParsedOptions parseOptions(int argc, char** argv) {
@@ -61,6 +73,14 @@ ParsedOptions parseOptions(int argc, char** argv) {
       ->capture_default_str();
   app.add_flag("-r,--recursive", o.recursive, "analyse the audio files under the folders given");
   app.add_flag("--write-tag", o.writeTag, "write the tempo into each analysed file's tag");
+  app.add_option_function<std::string>(
+         "--range",
+         [&](const std::string& text) {
+           if (!parseRange(text, o.range))
+             throw CLI::ValidationError("--range", "expected LOW-HIGH in BPM, e.g. 70-140");
+         },
+         "answer with the plausible tempo within LOW-HIGH BPM, e.g. 70-140 or 85-175")
+      ->type_name("LOW-HIGH");
   try {
     app.parse(argc, argv);
     if (json && !format.empty() && format != "json")

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "orlenna/tempo_range.h"
+
 namespace orlenna::cli {
 
 enum class Format { Text, Tsv, Json };
@@ -15,6 +17,7 @@ struct Options {
   unsigned jobs = 1;
   bool recursive = false;
   bool writeTag = false;
+  TempoRange range;  // --range: 0, 0 when not given
 };
 
 // Reads the arguments. When the run ends here (--help, --version, a usage error) the answer has

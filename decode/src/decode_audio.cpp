@@ -70,7 +70,8 @@ DecodeStatus decodeAudio(const AudioSource& source,
   return {};
 }
 
-AudioAnalysis analyzeAudio(const AudioSource& source, const DecodeControl& control) {
+AudioAnalysis analyzeAudio(const AudioSource& source, const DecodeControl& control,
+                           const TempoRange& range) {
   AudioAnalysis out;
   std::optional<StreamingAnalysis> stream;
   out.status = decodeAudio(
@@ -91,7 +92,7 @@ AudioAnalysis analyzeAudio(const AudioSource& source, const DecodeControl& contr
     out.outcome.analysis.error = "File is too short to detect a tempo";
     return out;
   }
-  out.outcome = stream->finish();
+  out.outcome = stream->finish(std::nullopt, range);
   return out;
 }
 

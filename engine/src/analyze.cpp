@@ -1,22 +1,20 @@
 // The detector, step by step: the loudest stretch at the working rate, onset envelopes, tempo
-// candidates, finalists, loop fit or rounding, confidence, alternatives, grid placement.
+// candidates, finalists, the metrical level, loop fit or rounding, confidence, alternatives,
+// grid placement.
 #include "orlenna/analyze.h"
 
-#include "acf_candidates.h"
-#include "alternatives.h"
-#include "confidence.h"
+#include "orlenna/tempo_range.h"
+
+#include "choose_level.h"
 #include "constants.h"
-#include "expand_octaves.h"
+#include "evidence.h"
 #include "find_downbeat.h"
-#include "finalists.h"
 #include "input_check.h"
 #include "loop_snap.h"
 #include "loudest_stretch.h"
-#include "normalize.h"
-#include "onset_envelope.h"
 #include "round_tempo.h"
 
-#include <numeric>
+#include <cmath>
 
 namespace orlenna {
 namespace {
@@ -33,36 +31,26 @@ Analysis failure(std::string message) {
 constexpr double LATENCY = (FFT_N / 2 + HOP) / SR;
 
 // Everything after the choice of the stretch.
-Analysis analyzeWorking(const WorkingSignal& signal, double duration) {
-  if (signal.length < MIN_SAMPLES) return failure(TOO_SHORT);
-  const std::size_t start = signal.start;
+Analysis analyzeWorking(const WorkingSignal& signal, double duration, const TempoRange& range) {
+  const Evidence ev = gatherEvidence(signal);
+  if (!ev.error.empty()) return failure(ev.error);
+  const std::span<const float> odf = ev.odf;
 
-  const OnsetEnvelope env = onsetEnvelope(signal.x, SR);
-  const double fps = env.fps;
-  const std::vector<float> odf = normalize(env.odf, fps);
-  const std::vector<float> low = normalize(env.low, fps);
-  const double mean = std::accumulate(odf.begin(), odf.end(), 0.0) / static_cast<double>(odf.size());
-  if (!(mean > 0)) return failure(NO_RHYTHM);
-
-  const std::vector<double> peaks = acfCandidates(odf, fps);
-  const std::vector<double> cands = expandOctaves(peaks);
-  if (cands.empty()) return failure(NO_RHYTHM);
-
-  std::vector<ScoredTempo> finals = pickFinalists(odf, fps, cands);
-  addHalfAndDouble(odf, fps, finals);
-  ScoredTempo best = finals.front();
-  const double rival = rivalScore(finals, best);
-
-  const std::optional<LoopFit> loop = snapToLoop(odf, fps, duration, best);
-  best = loop ? loop->tempo : roundTempo(odf, fps, best);
+  const LevelChoice choice = chooseLevel(ev, duration, {range.min, range.max});
+  ScoredTempo best = choice.best;
+  const std::optional<LoopFit> loop = snapToLoop(odf, ev.fps, duration, best, true);
+  best = loop ? loop->tempo : roundTempo(odf, ev.fps, best);
 
   AnalysisResult result;
   result.bpm = best.bpm;
-  result.beatOffset = static_cast<double>(start) / SR + best.phase / fps + LATENCY;
-  result.downbeat = findDownbeat(low, fps, best.bpm, best.phase);
-  result.confidence = confidence(best.raw, rival, mean);
+  result.beatOffset = static_cast<double>(signal.start) / SR + best.phase / ev.fps + LATENCY;
+  result.downbeat = findDownbeat(ev.low, ev.fps, best.bpm, best.phase);
+  // The strongest grid is what the search alone would have answered.
+  const double strongest = ev.finals.front().bpm;
+  const bool agrees = std::fabs(strongest - choice.best.bpm) / choice.best.bpm < LEVEL_DUPLICATE;
+  result.confidence = levelConfidence(choice.share, best.raw, ev.mean, loop.has_value(), agrees);
   if (loop) result.snapped = LoopSnap{loop->beats, loop->beats / BEATS_PER_BAR};
-  result.alternatives = alternatives(finals, best.bpm);
+  result.alternatives = levelAlternatives(choice.levels, best.bpm, strongest);
 
   Analysis out;
   out.result = std::move(result);
@@ -71,19 +59,24 @@ Analysis analyzeWorking(const WorkingSignal& signal, double duration) {
 
 }  // namespace
 
-Analysis analyze(const AnalysisInput& input) {
+Analysis analyze(const AnalysisInput& input) { return analyze(input, TempoRange{}); }
+
+Analysis analyze(const AnalysisInput& input, const TempoRange& range) {
   if (std::string refusal = checkInput(input); !refusal.empty()) return failure(refusal);
   std::vector<float> storage;
   return analyzeWorking(workingSignal({input.samples, input.count}, input.sampleRate, storage),
-                        input.duration);
+                        input.duration, range);
 }
 
-Analysis analyzeStretch(const StretchInput& input) {
+Analysis analyzeStretch(const StretchInput& input) { return analyzeStretch(input, TempoRange{}); }
+
+Analysis analyzeStretch(const StretchInput& input, const TempoRange& range) {
   if (std::string refusal = checkInput({input.samples, input.count, SR, input.duration});
       !refusal.empty()) {
     return failure(refusal);
   }
-  return analyzeWorking({{input.samples, input.count}, input.start, input.length}, input.duration);
+  return analyzeWorking({{input.samples, input.count}, input.start, input.length}, input.duration,
+                        range);
 }
 
 }  // namespace orlenna

@@ -25,17 +25,17 @@ bool onRelatedLevel(double loopBpm, double leaderBpm) {
 }  // namespace
 
 std::optional<LoopFit> snapToLoop(std::span<const float> odf, double fps, double duration,
-                                  const ScoredTempo& best) {
+                                  const ScoredTempo& best, bool keepLevel) {
   if (!(duration > 0 && duration <= LOOP_MAX_DUR)) return std::nullopt;
   // The grid cannot move by less than one frame over the whole file, so every tempo within
   // this tolerance is indistinguishable from the found one, and the length gives the answer.
   const double tol = std::max(LOOP_MIN_TOLERANCE, (1 / fps) / duration);
-  const bool free = duration < LOOP_FREE_DUR;
+  const bool free = !keepLevel && duration < LOOP_FREE_DUR;
 
   std::optional<LoopFit> choice;
   for (const LoopCandidate& loop : loopCandidates(duration)) {
     const bool same = relative(loop.bpm, best.bpm) <= LOOP_LEVEL_TOLERANCE;
-    const bool related = same || (!free && onRelatedLevel(loop.bpm, best.bpm));
+    const bool related = same || (!free && !keepLevel && onRelatedLevel(loop.bpm, best.bpm));
     if (!related && !free) continue;
     // A candidate on the leader's level inherits its alternation factor; one on another
     // level gets its own, or the comparison would be unfair.

@@ -27,8 +27,10 @@ struct LoopFit {
 };
 
 // The best whole-bar tempo that passes, for a file of `duration` seconds in
-// (0, LOOP_MAX_DUR]; nothing otherwise.
+// (0, LOOP_MAX_DUR]; nothing otherwise. With `keepLevel`, only whole-bar tempos on the
+// leader's own level are considered: the metrical level has been chosen already, and a
+// higher score on another level is what that choice weighed and set aside.
 std::optional<LoopFit> snapToLoop(std::span<const float> odf, double fps, double duration,
-                                  const ScoredTempo& best);
+                                  const ScoredTempo& best, bool keepLevel = false);
 
 }  // namespace orlenna

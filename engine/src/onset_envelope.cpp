@@ -63,6 +63,8 @@ OnsetEnvelope onsetEnvelope(std::span<const float> x, double sr) {
   const int nb = static_cast<int>(filters.size());
   int lowCount = 0;
   while (lowCount < nb && filters[lowCount].hz < LOW_BAND_HZ) ++lowCount;
+  int midEnd = lowCount;
+  while (midEnd < nb && filters[midEnd].hz < MID_BAND_HZ) ++midEnd;
   // Only bins up to the top band's upper edge are ever read.
   int topBin = 0;
   for (const BandFilter& band : filters)
@@ -72,6 +74,7 @@ OnsetEnvelope onsetEnvelope(std::span<const float> x, double sr) {
   OnsetEnvelope env;
   env.odf.assign(frames, 0.0f);
   env.low.assign(frames, 0.0f);
+  env.mid.assign(frames, 0.0f);
   env.fps = sr / HOP;
 
   std::vector<double> re(FFT_N), im(FFT_N), magnitude(topBin + 1);
@@ -83,7 +86,7 @@ OnsetEnvelope onsetEnvelope(std::span<const float> x, double sr) {
                re.data(), im.data(), magnitude.data(), cur.data());
 
     if (fr > 0) {
-      double sum = 0, lowSum = 0;
+      double sum = 0, lowSum = 0, midSum = 0;
       for (int b = 0; b < nb; ++b) {
         float m = prev[b];
         if (b > 0) m = std::max(m, prev[b - 1]);
@@ -91,11 +94,16 @@ OnsetEnvelope onsetEnvelope(std::span<const float> x, double sr) {
         const double d = static_cast<double>(cur[b]) - m;
         if (d > 0) {
           sum += d;
-          if (b < lowCount) lowSum += d;
+          if (b < lowCount) {
+            lowSum += d;
+          } else if (b < midEnd) {
+            midSum += d;
+          }
         }
       }
       env.odf[fr] = static_cast<float>(sum);
       env.low[fr] = static_cast<float>(lowSum);
+      env.mid[fr] = static_cast<float>(midSum);
     }
     std::swap(cur, prev);
   }

@@ -2,7 +2,8 @@
 // compared not with the same band of the previous frame but with the largest of that band
 // and its two neighbours there, so vibrato and glissando stop looking like attacks while
 // real hits pass untouched. A second envelope keeps only the low bands, where the kick
-// drum lives, for placing the bar.
+// drum lives, for placing the bar; a third the middle bands, where the snare's body and the
+// chords' attacks are and the hi-hats are not, for telling the backbeat.
 #pragma once
 
 #include <span>
@@ -13,11 +14,13 @@ namespace orlenna {
 struct OnsetEnvelope {
   std::vector<float> odf;  // full-band flux, one value per frame
   std::vector<float> low;  // flux of the bands centred below LOW_BAND_HZ
+  std::vector<float> mid;  // flux of the bands centred from LOW_BAND_HZ to below MID_BAND_HZ
   double fps = 0;          // frames per second
 };
 
 // Bands centred below this frequency make up the low envelope.
 inline constexpr double LOW_BAND_HZ = 220;
+inline constexpr double MID_BAND_HZ = 2000;
 // Compression of a band's magnitude before the flux, ln(1 + 15 s): stronger compression lets
 // a quiet broadband hi-hat give as much flux as a kick drum (set by trial runs).
 inline constexpr double BAND_COMPRESSION = 15;

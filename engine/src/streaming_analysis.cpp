@@ -71,7 +71,7 @@ double StreamingAnalysis::progress() const {
   return std::min(1.0, static_cast<double>(s.frames) / static_cast<double>(s.format.expectedFrames));
 }
 
-StreamOutcome StreamingAnalysis::finish(std::optional<double> duration) {
+StreamOutcome StreamingAnalysis::finish(std::optional<double> duration, const TempoRange& range) {
   State& s = *state_;
   StreamOutcome out;
   out.frames = s.frames;
@@ -92,7 +92,7 @@ StreamOutcome StreamingAnalysis::finish(std::optional<double> duration) {
     // The engine words the refusal from the rate, or from the one invalid sample kept.
     if (!s.resampler.refused()) out.overview = s.overview.columns();
     std::vector<float> samples = s.resampler.takeOutput();
-    out.analysis = analyze({samples.data(), samples.size(), s.resampler.outputRate(), out.duration});
+    out.analysis = analyze({samples.data(), samples.size(), s.resampler.outputRate(), out.duration}, range);
     return out;
   }
   s.resampler.drainTo(s.keeper);
@@ -100,7 +100,7 @@ StreamOutcome StreamingAnalysis::finish(std::optional<double> duration) {
   const std::size_t start = s.keeper.start();
   const std::uint64_t length = s.keeper.length();
   std::vector<float> stretch = s.keeper.takeStretch();
-  out.analysis = analyzeStretch({stretch.data(), stretch.size(), start, length, out.duration});
+  out.analysis = analyzeStretch({stretch.data(), stretch.size(), start, length, out.duration}, range);
   return out;
 }
 

@@ -7,6 +7,7 @@
 
 #include <gio/gio.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,6 +64,7 @@ void on_data_received(GtkWidget*, GdkDragContext* drag, gint, gint, GtkSelection
 // when the page hears of the drop.
 gboolean on_drop(GtkWidget*, GdkDragContext* drag, gint, gint, guint, gpointer watch_data) {
   auto& watch = *static_cast<DropWatch*>(watch_data);
+  trace_step("drop");
   if (!from_elsewhere(drag)) {
     open_given_files(*watch.services, {});  // nor may the page's own drop reach a file dropped before it
     return FALSE;
@@ -164,6 +166,11 @@ void on_opened(GObject*, GAsyncResult* result, gpointer) {
 }  // namespace
 
 FileServices::FileServices() : analyses(post_to_window) {}
+
+void trace_step(const char* what) {
+  if (g_getenv("ORLENNA_TRACE_LOAD") != nullptr)
+    std::fprintf(stderr, "orlenna-calculator: %s at %lld us\n", what, static_cast<long long>(g_get_real_time()));
+}
 
 std::vector<GivenFile> local_files(const char* const* uris) {
   std::vector<GivenFile> files;

@@ -145,16 +145,15 @@ void reply_file(WebKitURISchemeRequest* request, const DroppedFile& lent) {
 }
 
 void reply_listing(WebKitURISchemeRequest* request, FileServices& services) {
+  trace_step("listing answered");
   reply_json(request, listing_json(services.dropped.list()));
 }
 
 void analyse(WebKitURISchemeRequest* request, const DroppedFile& lent, FileServices& services) {
+  trace_step("analysis asked");
   g_object_ref(request);
   services.analyses.start(lent.file, lent.name, [request](std::string json) {
-    // Lets a test or a measurement see that the program answered, against the wall clock.
-    if (g_getenv("ORLENNA_TRACE_LOAD") != nullptr)
-      std::fprintf(stderr, "orlenna-calculator: analysis answered at %lld us\n",
-                   static_cast<long long>(g_get_real_time()));
+    trace_step("analysis answered");
     reply_json(request, std::move(json));
     g_object_unref(request);
   });

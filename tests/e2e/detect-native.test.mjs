@@ -79,6 +79,7 @@ test('a dropped file is shown as the program analysed it, reading at once, and i
   const done = seen.lastIndexOf('Drop another file | WAV, AIFF, MP3, FLAC · analysed on your device, nothing is uploaded');
   assert.ok(reading >= 0 && reading < done, `the name from the address, at once, then the result: ${seen}`);
   assert.match((await shown(page)).note, /^song\.wav · 30\.0 s/);
+  assert.equal(await page.getAttribute('#t-play', 'title'), 'Streams the file from the disk as it plays');
   // The preview streams from the program's file, made ready after the result.
   await page.waitForTimeout(1000);
   assert.ok(read.includes('t1'), 'the preview reads the lent file');

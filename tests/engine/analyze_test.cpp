@@ -53,7 +53,9 @@ TEST(Analyze, PatternsGiveTheirTempo) {
   const Generator kickHat = [](double b, double s, double r) { return testsignals::kickHat(b, s, r); };
   struct Case { const char* name; Generator make; double bpm, rate; };
   // Equal beats above about 177 BPM are reported at half tempo (the prior prefers it and the
-  // half grid fits as well), so the fast cases stay below.
+  // half grid fits as well), so the fast cases stay below. A kick on every beat under
+  // eighth-note hats at 75 is the same signal as a kick on 1 and 3 under a hat on every beat
+  // at 150, and is answered 150: the slow case is the click track at 60.
   const Case cases[] = {
       {"clicks 120", clicks, 120, 44100},
       {"clicks 127.5", clicks, 127.5, 48000},
@@ -63,7 +65,6 @@ TEST(Analyze, PatternsGiveTheirTempo) {
       {"clicks 143.7", clicks, 143.7, 44100},
       {"kick/hat 128", kickHat, 128, 44100},
       {"kick/hat 100.5", kickHat, 100.5, 32000},
-      {"kick/hat 75 (slow)", kickHat, 75, 44100},
       {"kick/hat 160 (fast)", kickHat, 160, 16000},
       {"kick/hat 96.3", kickHat, 96.3, 48000},
   };

@@ -52,6 +52,24 @@ TEST_F(CliTest, FindsTheTempoInEveryFormatItReads) {
   }
 }
 
+TEST_F(CliTest, RangeFoldsTheTempoIntoItAndLeavesATempoInsideAlone) {
+  const std::string file = writeAudio("range.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, kickHat(120, 20, 44100), 44100);
+  const struct {
+    const char* range;
+    double bpm;
+  } cases[] = {{"150-250", 240}, {"40-100", 60}, {"70-140", 120}, {"85-175", 120}};
+  for (const auto& c : cases) {
+    const CliRun r = run({"--json", "--range", c.range, file});
+    ASSERT_EQ(r.status, 0) << c.range << ": " << r.err;
+    EXPECT_NEAR(nlohmann::json::parse(r.out)["bpm"].get<double>(), c.bpm, 0.05) << c.range;
+  }
+  for (const char* bad : {"140-70", "70", "fast", "70-140x", "0-100"}) {
+    const CliRun r = run({"--range", bad, file});
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_NE(r.err.find("LOW-HIGH"), std::string::npos) << bad << ": " << r.err;
+  }
+}
+
 TEST_F(CliTest, TextLineNamesTheFileAndEveryFigure) {
   const std::string file = writeAudio("line.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, kickHat(120, 16, 44100, 0), 44100);
   const CliRun r = run({file});

@@ -1,5 +1,4 @@
-// The decision's small rules: rounding within the resolution, confidence, rival, alternatives.
-#include "alternatives.h"
+// The decision's small rules: rounding within the resolution, the loop fit, the confidence's range.
 #include "confidence.h"
 #include "loop_snap.h"
 #include "round_tempo.h"
@@ -65,35 +64,21 @@ TEST(LoopSnap, OnlyFilesUpToNinetySeconds) {
   EXPECT_EQ(fit->tempo.bpm, 120);
 }
 
-TEST(Confidence, SharpnessAndLead) {
-  struct Case { double raw, rival, mean, expected; };
-  const Case cases[] = {
-      {2, 0, 1, 0.5 * 0.75 / 1.75 + 0.5},  // twice the mean, no rival: about 0.714
-      {3, 1, 1, 1},                        // full sharpness, full lead
-      {1.25, 1.25, 1, 0},                  // no sharpness, no lead
-      {6, 4, 1, 0.5 + 0.5 * 0.5 / 0.8},    // lead of 1.5
-      {1, 2, 1, 0},                        // the rival is stronger: clamped at 0
-  };
-  for (const Case& c : cases) EXPECT_NEAR(confidence(c.raw, c.rival, c.mean), c.expected, 1e-12) << c.raw << "/" << c.rival;
+TEST(LoopSnap, KeepingTheLevelLeavesWholeBarsOnOtherLevelsAlone) {
+  // Impulses at 120 BPM over 30 s (60 beats, 15 bars) and a leader at half of it.
+  const std::vector<float> odf = impulses(2584, 120);
+  const ScoredTempo leader = fullScore(odf, FPS, 60.01);
+  const std::optional<LoopFit> related = snapToLoop(odf, FPS, 30, leader);
+  ASSERT_TRUE(related);
+  EXPECT_EQ(related->beats, 60);
+  // 60 BPM would be 30 beats, not whole bars: on the leader's own level nothing fits.
+  EXPECT_FALSE(snapToLoop(odf, FPS, 30, leader, true));
+}
+
+TEST(Confidence, LimitedToZeroToOne) {
   EXPECT_EQ(clamp01(-0.5), 0);
   EXPECT_EQ(clamp01(1.5), 1);
   EXPECT_EQ(clamp01(0.25), 0.25);
-}
-
-ScoredTempo tempo(double bpm, double raw) { return {bpm, raw, raw, 0, 1}; }
-
-TEST(Rival, TheFirstFinalistMoreThanThreePercentAway) {
-  const std::vector<ScoredTempo> finals = {tempo(120, 5), tempo(122, 4), tempo(60, 3), tempo(240, 2)};
-  EXPECT_EQ(rivalScore(finals, finals[0]), 3);
-  EXPECT_EQ(rivalScore({tempo(120, 5), tempo(121, 4)}, tempo(120, 5)), 0);
-}
-
-TEST(Alternatives, FarEnoughInFinalistOrderAtMostThree) {
-  const std::vector<ScoredTempo> finals = {tempo(120, 9), tempo(121, 8), tempo(60.004, 7), tempo(240.126, 6),
-                                           tempo(80, 5), tempo(180, 4)};
-  EXPECT_EQ(alternatives(finals, 120), (std::vector<double>{60, 240.13, 80}));
-  EXPECT_EQ(alternatives(finals, 60.5), (std::vector<double>{120, 121, 240.13}));  // 60.004 is within 2%
-  EXPECT_TRUE(alternatives({tempo(120, 1)}, 120).empty());
 }
 
 }  // namespace

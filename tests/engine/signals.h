@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "elementary.h"
@@ -120,6 +121,55 @@ inline std::vector<float> quietHighTicks(double bpm, double seconds, double rate
       x[at + i] += static_cast<float>(1e-14 * envelope * envelope * portable::sin(2 * 3.141592653589793 * 5000 * s));
     }
   });
+  return x;
+}
+
+// Adds a snare drum at time t: noise under a 70 ms decay over a 190 Hz tone under 40 ms.
+inline void addSnare(std::vector<float>& x, double rate, double t, float gain, Noise& noise) {
+  const std::size_t at = static_cast<std::size_t>(t * rate);
+  const std::size_t len = static_cast<std::size_t>(0.2 * rate);
+  for (std::size_t i = 0; i < len && at + i < x.size(); ++i) {
+    const double s = static_cast<double>(i) / rate;
+    const double tone = portable::sin(2 * 3.141592653589793 * 190 * s) * portable::exp(-s / 0.04);
+    x[at + i] += gain * static_cast<float>(0.6 * noise.next() * portable::exp(-s / 0.07) + 0.5 * tone);
+  }
+}
+
+// A drum groove repeated bar after bar: one character per step of the bar in each pattern
+// ('x' plays, 'o' plays softly, anything else rests), `stepsPerBeat` steps to a beat of
+// 60 / bpm seconds.
+struct Groove {
+  double bpm;
+  int stepsPerBeat;
+  const char* kick;
+  const char* snare;
+  const char* hat;
+};
+
+inline std::vector<float> groove(const Groove& g, double seconds, double rate, double first = 0.1) {
+  std::vector<float> x = silence(seconds, rate);
+  Noise noise;
+  const std::string kick = g.kick, snare = g.snare, hat = g.hat;
+  const double step = 60.0 / g.bpm / g.stepsPerBeat;
+  for (long n = 0;; ++n) {
+    const double t = first + static_cast<double>(n) * step;
+    if (t >= seconds) break;
+    const std::size_t k = static_cast<std::size_t>(n) % kick.size();
+    if (kick[k] == 'x' || kick[k] == 'o') addKick(x, rate, t, kick[k] == 'x' ? 0.8f : 0.4f);
+    if (snare[k] == 'x' || snare[k] == 'o') addSnare(x, rate, t, snare[k] == 'x' ? 0.5f : 0.2f, noise);
+    if (hat[k] == 'x' || hat[k] == 'o') addHat(x, rate, t, hat[k] == 'x' ? 0.12f : 0.05f, noise);
+  }
+  return x;
+}
+
+// Noise bursts at random times, on average `perSecond` of them a second: onsets without a tempo.
+inline std::vector<float> randomHits(double perSecond, double seconds, double rate) {
+  std::vector<float> x = silence(seconds, rate);
+  Noise noise(777);
+  for (double t = 0.1; t < seconds;) {
+    addClick(x, rate, t, 0.5f + 0.3f * noise.next(), noise);
+    t += (1.0 + noise.next()) / perSecond;  // uniform gaps of 0 to 2 / perSecond
+  }
   return x;
 }
 

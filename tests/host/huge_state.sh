@@ -12,7 +12,9 @@ source "$(dirname "$0")/lib.sh"
 
 chords=1000000
 loop_length=64  # the longest loop the page keeps
-limit=30        # seconds from start to a usable page, however loaded the machine
+# Seconds from start to a usable page. On a machine shared by many builds even a plain start can take
+# a minute; the record without a cap keeps the page from answering for minutes, then kills it.
+limit=90
 
 harmony_shown() { shoot "$1" && marker_is "$1" "${lacquer[@]}" "$harmony_y"; }
 record_names_harmony() { [[ $(saved_record) == *'"tab":"harmony"'* ]]; }

@@ -49,6 +49,8 @@ function streamSource(ctx, gain, from) {
   const { media } = record;
   if (!record.mediaNode) record.mediaNode = ctx.createMediaElementSource(media);
   const node = record.mediaNode;
+  // The element may start sooner than the buffer's lead: silent until the fade-in.
+  gain.gain.setValueAtTime(0, ctx.currentTime);
   node.connect(gain);
   const play = (record.plays = (record.plays || 0) + 1);
   media.currentTime = from;
@@ -89,7 +91,6 @@ export function startPreview(from) {
     const gain = ctx.createGain();
     gain.connect(ctx.destination);
     const t0 = ctx.currentTime + START_LEAD_S;
-    gain.gain.setValueAtTime(0, ctx.currentTime);
     gain.gain.setValueAtTime(0, t0);
     gain.gain.linearRampToValueAtTime(PREVIEW_GAIN, t0 + PREVIEW_FADE);
     const src = det.buffer ? bufferSource(ctx, gain, from, t0) : streamSource(ctx, gain, from);

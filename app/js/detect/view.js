@@ -32,6 +32,9 @@ export function renderDetect() {
   $('t-double').textContent = double.text;
   $('t-double').disabled = !double.enabled;
 
+  // Which audio the preview plays: a file the desktop program analysed streams from the disk.
+  $('t-play').title = det.buffer ? 'Plays the decoded file' : 'Streams the file from the disk as it plays';
+
   drawWave();
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "orlenna/stream.h"
+#include "orlenna/tempo_range.h"
 
 namespace orlenna {
 
@@ -58,6 +59,8 @@ struct AudioAnalysis {
   StreamOutcome outcome;  // analysis (with the engine's own refusals), overview, duration
 };
 
-AudioAnalysis analyzeAudio(const AudioSource& source, const DecodeControl& control = {});
+// With a range, the answer is the plausible tempo inside it (see TempoRange).
+AudioAnalysis analyzeAudio(const AudioSource& source, const DecodeControl& control = {},
+                           const TempoRange& range = {});
 
 }  // namespace orlenna

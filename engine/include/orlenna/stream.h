@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "orlenna/analyze.h"
+#include "orlenna/tempo_range.h"
 
 namespace orlenna {
 
@@ -60,7 +61,8 @@ class StreamingAnalysis {
   // Analyses what was pushed: `analyze`'s answer for the whole mono mix, with its refusals
   // (rate, invalid samples, too few samples). Called once; push() may not follow. `duration`
   // replaces frames / sampleRate when the caller knows better (the page passes its decoder's).
-  StreamOutcome finish(std::optional<double> duration = std::nullopt);
+  // With a range, the answer is the plausible tempo inside it (see TempoRange).
+  StreamOutcome finish(std::optional<double> duration = std::nullopt, const TempoRange& range = {});
 
  private:
   struct State;

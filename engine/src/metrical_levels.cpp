@@ -1,0 +1,160 @@
+#include "metrical_levels.h"
+
+#include "constants.h"
+#include "elementary.h"
+#include "find_downbeat.h"
+#include "grid_score.h"
+#include "loop_snap.h"
+#include "rounding.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orlenna {
+namespace {
+
+// a / b, or 1 when b is not positive (an all-zero low band has no alternation to show).
+double ratio(double a, double b) { return b > 0 ? a / b : 1; }
+
+double log2(double x) { return portable::ln(x) / portable::ln(2); }
+
+// ln of a ratio that may be 0, floored where the difference stops mattering.
+double lnFloored(double x) { return x > 0.001 ? portable::ln(x) : portable::ln(0.001); }
+
+// Weaker over stronger of two sums.
+double evenness(double a, double b) {
+  const double hi = std::max(a, b);
+  return hi > 0 ? std::min(a, b) / hi : 1;
+}
+
+// Strongest over mean of a cycle's values.
+double peakOverMean(const std::vector<double>& v) {
+  double sum = 0, hi = 0;
+  for (double x : v) {
+    sum += x;
+    hi = std::max(hi, x);
+  }
+  return ratio(hi, sum / static_cast<double>(v.size()));
+}
+
+bool nearLevel(const std::vector<Level>& levels, double bpm) {
+  for (const Level& l : levels)
+    if (std::fabs(l.tempo.bpm - bpm) / bpm < LEVEL_DUPLICATE) return true;
+  return false;
+}
+
+// Whether a file of `duration` seconds holds a whole number of 4-beat bars at `bpm`, within
+// the loop fit's tolerance.
+bool wholeBars(double duration, double fps, double bpm) {
+  if (!(duration > 0 && duration <= LOOP_MAX_DUR)) return false;
+  const double bars = roundHalfUp(duration * bpm / 60 / BEATS_PER_BAR);
+  if (bars < 1) return false;
+  const double fit = 60 * bars * BEATS_PER_BAR / duration;
+  const double tol = std::max(LOOP_MIN_TOLERANCE, (1 / fps) / duration);
+  return std::fabs(fit - bpm) / bpm <= tol;
+}
+
+}  // namespace
+
+double onsetRate(std::span<const float> odf, double fps) {
+  long peaks = 0;
+  for (std::size_t i = 1; i + 1 < odf.size(); ++i)
+    if (odf[i] > 1 && odf[i] > odf[i - 1] && odf[i] >= odf[i + 1]) ++peaks;
+  return static_cast<double>(peaks) / (static_cast<double>(odf.size()) / fps);
+}
+
+std::vector<double> cycleProfile(std::span<const float> env, double period, double phase,
+                                 int beats, int bins) {
+  const int n = beats * bins;
+  std::vector<double> sum(n, 0.0);
+  std::vector<long> count(n, 0);
+  const double step = period / bins;
+  const double end = static_cast<double>(env.size()) - 1;
+  for (long j = 0;; ++j) {
+    const double t = phase + static_cast<double>(j) * step;
+    if (!(t < end)) break;
+    const long i = static_cast<long>(t);
+    const double f = t - static_cast<double>(i);
+    sum[j % n] += env[i] * (1 - f) + env[i + 1] * f;
+    ++count[j % n];
+  }
+  for (int k = 0; k < n; ++k) sum[k] = count[k] ? sum[k] / static_cast<double>(count[k]) : 0;
+  return sum;
+}
+
+void describeLevel(const Evidence& ev, double duration, double onsetsPerSecond, double bestRaw,
+                   Level& level) {
+  const std::span<const float> odf = ev.odf, low = ev.low, mid = ev.mid;
+  const double fps = ev.fps;
+  const double bpm = level.tempo.bpm;
+  const double period = fps * 60 / bpm;
+  const double phase = level.tempo.phase;
+  auto& f = level.features;
+
+  f[F_SCORE] = lnFloored(ratio(level.tempo.raw, bestRaw));
+  f[F_OCTAVE] = log2(bpm / 120);
+  f[F_OCTAVE_SQ] = f[F_OCTAVE] * f[F_OCTAVE];
+  const double perBeat = log2(std::max(onsetsPerSecond * 60 / bpm, 1.0 / 64));
+  f[F_DENSITY_SQ] = perBeat * perBeat;
+  f[F_ALT] = level.tempo.alt;
+
+  // Two points per beat over four beats.
+  const std::vector<double> o = cycleProfile(odf, period, phase, 4, 2);
+  const std::vector<double> l = cycleProfile(low, period, phase, 4, 2);
+  const double oOn = o[0] + o[2] + o[4] + o[6], oOff = o[1] + o[3] + o[5] + o[7];
+  const double lOn = l[0] + l[2] + l[4] + l[6], lOff = l[1] + l[3] + l[5] + l[7];
+  f[F_OFFBEAT] = std::min(2.0, ratio(oOff, oOn));
+  f[F_LOW_OFFBEAT] = std::min(2.0, ratio(lOff, lOn));
+  f[F_BEAT_ALT] = evenness(o[0] + o[4], o[2] + o[6]);
+  f[F_LOW_ALT] = evenness(l[0] + l[4], l[2] + l[6]);
+  // The beat with the most low end and the one two beats on carry the kick; the beats
+  // between them carry the backbeat when there is one.
+  int kick = 0;
+  for (int b = 1; b < 4; ++b)
+    if (l[2 * b] > l[2 * kick]) kick = b;
+  const double kicks = o[2 * kick] + o[2 * ((kick + 2) % 4)];
+  const double between = o[2 * ((kick + 1) % 4)] + o[2 * ((kick + 3) % 4)];
+  f[F_BACKBEAT] = std::min(2.0, ratio(between, kicks));
+  const std::vector<double> m = cycleProfile(mid, period, phase, 4, 2);
+  f[F_MID_OFFBEAT] = std::min(2.0, ratio(m[1] + m[3] + m[5] + m[7], m[0] + m[2] + m[4] + m[6]));
+  f[F_MID_BACKBEAT] = std::min(3.0, ratio(m[2 * ((kick + 1) % 4)] + m[2 * ((kick + 3) % 4)],
+                                          m[2 * kick] + m[2 * ((kick + 2) % 4)]));
+  f[F_MID_ALT] = evenness(m[0] + m[4], m[2] + m[6]);
+
+  const std::span<const float> bands[3] = {odf, low, mid};
+  for (int b = 0; b < 3; ++b) {
+    const double every = gridScore(bands[b], fps, bpm, 0).score;
+    for (int k = 2; k <= 4; ++k) {
+      const double r = ratio(gridScore(bands[b], fps, bpm / k, 0).score, every);
+      f[F_PERIOD2 + 3 * b + (k - 2)] = portable::ln(std::min(10.0, std::max(0.1, r)));
+    }
+  }
+
+  f[F_BAR3] = portable::ln(std::max(1.0, peakOverMean(cycleProfile(low, period, phase, 3, 1))));
+  f[F_BAR4] = portable::ln(std::max(1.0, peakOverMean(cycleProfile(low, period, phase, 4, 1))));
+  f[F_LOOP] = wholeBars(duration, fps, bpm) ? 1 : 0;
+}
+
+std::vector<Level> metricalLevels(const Evidence& ev, double duration) {
+  const std::span<const float> odf = ev.odf;
+  const double fps = ev.fps;
+  std::vector<Level> levels;
+  for (const ScoredTempo& f : ev.finals)
+    if (!nearLevel(levels, f.bpm)) levels.push_back({f, true});
+  const std::size_t refined = levels.size();
+  for (std::size_t i = 0; i < refined; ++i) {
+    const double base = levels[i].tempo.bpm;
+    for (double r : RELATIVES) {
+      const double bpm = base * r;
+      if (bpm < BPM_MIN || bpm > BPM_MAX || nearLevel(levels, bpm)) continue;
+      levels.push_back({fullScore(odf, fps, bpm), false});
+    }
+  }
+  double bestRaw = 0;
+  for (const Level& l : levels) bestRaw = std::max(bestRaw, l.tempo.raw);
+  const double rate = onsetRate(odf, fps);
+  for (Level& l : levels) describeLevel(ev, duration, rate, bestRaw, l);
+  return levels;
+}
+
+}  // namespace orlenna

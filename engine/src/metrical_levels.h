@@ -1,0 +1,74 @@
+// The metrical levels a piece could be counted at, and what the envelopes say about each.
+//
+// The grid score alone cannot choose between a beat and its half or double: a grid at half
+// the tempo sits on the strongest hits and scores higher, a grid at twice the tempo is dense
+// enough to always find something. What tells a musician's beat apart is how the bar is
+// built around it: kick and backbeat alternating from beat to beat, off-beats weaker than
+// beats, a few onsets per beat rather than one per bar or one per grid point, a file that
+// holds a whole number of bars. Each level gets these measurements as features; the model in
+// level_model.h weighs them.
+#pragma once
+
+#include "evidence.h"
+#include "search_ladder.h"
+
+#include <array>
+#include <span>
+#include <vector>
+
+namespace orlenna {
+
+// Ratios between a finalist and the relatives examined beside it.
+inline constexpr std::array<double, 7> RELATIVES = {1, 0.5, 2, 2.0 / 3, 1.5, 0.75, 4.0 / 3};
+// Two levels closer than this are one.
+inline constexpr double LEVEL_DUPLICATE = 0.02;
+
+enum LevelFeature {
+  F_SCORE,       // ln of the raw grid score over the best raw score of all levels
+  F_OCTAVE,      // log2(bpm / 120)
+  F_OCTAVE_SQ,   // its square: a tempo prior whose width the corpus sets
+  F_DENSITY_SQ,  // squared log2 of onsets per beat: a few per beat, not one per bar
+  F_ALT,         // the alternation factor of the grid search (alternate beats, 4 s segments)
+  F_OFFBEAT,     // off-beat over on-beat strength, full band
+  F_LOW_OFFBEAT, // the same in the low band
+  F_BEAT_ALT,    // weaker / stronger of beats 1+3 and 2+4, full band
+  F_LOW_ALT,     // the same in the low band: the kick alternates with the backbeat
+  F_BACKBEAT,    // full-band strength of the beats between the kicks over the kicks' beats
+  F_BAR3,        // ln of the strongest over the mean low-band beat in a cycle of 3 beats
+  F_BAR4,        // the same for 4 beats
+  F_LOOP,        // 1 when the file is a whole number of 4-beat bars at this tempo
+  F_MID_OFFBEAT, // off-beat over on-beat strength, middle band
+  F_MID_BACKBEAT,// middle-band strength of the beats between the kicks over the kicks' beats
+  F_MID_ALT,     // weaker / stronger of beats 1+3 and 2+4, middle band
+  // ln of the grid score every 2, 3 and 4 beats over the score every beat, per band (full,
+  // low, middle), phase free: a backbeat every 2 beats, a bar of 3 or 4 beats.
+  F_PERIOD2, F_PERIOD3, F_PERIOD4,
+  F_LOW_PERIOD2, F_LOW_PERIOD3, F_LOW_PERIOD4,
+  F_MID_PERIOD2, F_MID_PERIOD3, F_MID_PERIOD4,
+  LEVEL_FEATURES
+};
+
+struct Level {
+  ScoredTempo tempo;
+  bool refined = false;  // measured by the full search (a finalist), not at one tempo
+  std::array<double, LEVEL_FEATURES> features{};
+  double logit = 0;
+};
+
+// Onsets per second: local maxima of the normalised envelope above its rms.
+double onsetRate(std::span<const float> odf, double fps);
+
+// Mean envelope at `bins` evenly spaced points per beat over a cycle of `beats` beats, the
+// first point at `phase` frames.
+std::vector<double> cycleProfile(std::span<const float> env, double period, double phase,
+                                 int beats, int bins);
+
+// The finalists and their relatives (RELATIVES, within the tempo range, duplicates dropped,
+// finalists first), each with its features. `duration` is the whole file's, for the loop fit.
+std::vector<Level> metricalLevels(const Evidence& ev, double duration);
+
+// The features of one level; `bestRaw` is the best raw score among all levels.
+void describeLevel(const Evidence& ev, double duration, double onsetsPerSecond, double bestRaw,
+                   Level& level);
+
+}  // namespace orlenna
