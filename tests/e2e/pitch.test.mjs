@@ -73,11 +73,12 @@ test('the matrix: octave-4 header teal, A4 highlighted at every pitch, a click c
   });
   assert.deepEqual(look, {
     head: 'Note 0 1 2 3 4 5 6 7 8',
-    oct4: 'rgb(41, 140, 140)',
-    a4: ['432.0', 'rgb(41, 140, 140)', '700', 'rgba(41, 140, 140, 0.14)'],
+    // Text in the darker shade of teal (#1e6868), so that it reads at 4.5:1.
+    oct4: 'rgb(30, 104, 104)',
+    a4: ['432.0', 'rgb(30, 104, 104)', '700', 'rgba(41, 140, 140, 0.14)'],
     rows: 12,
     striped: '010101010101',
-    sharp: 'rgb(122, 116, 104)',
+    sharp: 'rgb(92, 88, 79)',
   });
   assert.equal(await cell(page, 0, 4), '256.9');
 

@@ -22,7 +22,8 @@ test('the Tempo tool at 120 BPM: tiles, the thirteen-row matrix and its copy val
   assert.deepEqual(table[8].cells, ['1/4', '500.00 ms', '750.00 ms', '333.33 ms', '2.00']);
   assert.deepEqual(table[8].cvs, [null, '500.00', '750.00', '333.33', '2.00']);
   assert.equal(table[6].cls, 'stripe whole-note');
-  assert.equal(await page.$eval('#t-table tr.whole-note td', (td) => getComputedStyle(td).color), 'rgb(41, 140, 140)');
+  // The darker shade of teal (#1e6868), so that the text reads at 4.5:1.
+  assert.equal(await page.$eval('#t-table tr.whole-note td', (td) => getComputedStyle(td).color), 'rgb(30, 104, 104)');
   assert.equal(await page.$$eval('#t-table td.copy', (tds) => tds.length), 13 * 4);
   // The detection panel stands between the tempo control and the matrix.
   assert.deepEqual(await page.$$eval('#tab-tempo > .panel', (ps) => ps.map((p) => p.id || p.querySelector('.ptitle')?.textContent)),
