@@ -18,7 +18,7 @@ shots=$(mktemp -d "${TMPDIR:-/tmp}/orlenna-drop-bench.XXXXXX")
 source "$root/tests/host/lib.sh"
 trap 'cleanup; rm -rf "$shots"' EXIT
 
-zone=(716 345)  # the middle of the drop zone, as tests/host/drop.sh has it
+zone=(694 360)  # the middle of the drop zone, as tests/host/drop.sh has it
 
 # A click track: a 20 ms blip every 0.6 s (100 BPM), 44.1 kHz stereo.
 click_track() {  # FILE SECONDS
