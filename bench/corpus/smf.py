@@ -51,6 +51,17 @@ def write(path, tempo_us, meter, channels):
             f.write(b"MTrk" + struct.pack(">I", len(t)) + t)
 
 
+def _read_varlen(data, p):
+    """A variable-length quantity at data[p]: its value and the position after it."""
+    value = 0
+    while True:
+        b = data[p]
+        p += 1
+        value = (value << 7) | (b & 0x7F)
+        if b < 0x80:
+            return value, p
+
+
 def tempos(path):
     """All tempo meta events of a MIDI file as (tick, microseconds per quarter note)."""
     data = open(path, "rb").read()
@@ -66,37 +77,19 @@ def tempos(path):
         tlen = struct.unpack(">I", data[pos + 4:pos + 8])[0]
         p, end, tick, status = pos + 8, pos + 8 + tlen, 0, 0
         while p < end:
-            delta = 0
-            while True:
-                b = data[p]
-                p += 1
-                delta = (delta << 7) | (b & 0x7F)
-                if b < 0x80:
-                    break
+            delta, p = _read_varlen(data, p)
             tick += delta
             b = data[p]
             if b == 0xFF:
                 typ = data[p + 1]
                 p += 2
-                ln = 0
-                while True:
-                    c = data[p]
-                    p += 1
-                    ln = (ln << 7) | (c & 0x7F)
-                    if c < 0x80:
-                        break
+                ln, p = _read_varlen(data, p)
                 if typ == 0x51:
                     found.append((tick, int.from_bytes(data[p:p + 3], "big")))
                 p += ln
             elif b in (0xF0, 0xF7):
                 p += 1
-                ln = 0
-                while True:
-                    c = data[p]
-                    p += 1
-                    ln = (ln << 7) | (c & 0x7F)
-                    if c < 0x80:
-                        break
+                ln, p = _read_varlen(data, p)
                 p += ln
             else:
                 if b & 0x80:
