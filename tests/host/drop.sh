@@ -56,16 +56,17 @@ saved_bpm() { saved_record | sed -n 's/.*"bpm":\([0-9.]*\).*/\1/p'; }
 
 click_track "$work/click-100.wav" 100 30
 click_track "$work/click-150.wav" 150 30
-# Long enough that its analysis is still running while the next file is dragged in: four and a half hours,
-# at a low rate so that the file stays small. Made by doubling one beat, which is quicker than sox.
+# Long enough that its analysis is still running while the next file is dragged in, even on an idle
+# machine where the program reads it in about 20 s: 73 hours at 1 kHz, so that the file stays at
+# 262 MB. Made by doubling one beat, which is quicker than sox.
 long_track() {  # FILE
   local bytes
-  sox -n -r 8000 -c 1 -b 8 -e unsigned -t raw "$work/beat.raw" synth 0.02 sine 1500 fade 0 0.02 0.015 pad 0 0.48
-  for _ in {1..15}; do cat "$work/beat.raw" "$work/beat.raw" >"$work/beats.raw" && mv "$work/beats.raw" "$work/beat.raw"; done
+  sox -n -r 1000 -c 1 -b 8 -e unsigned -t raw "$work/beat.raw" synth 0.02 sine 300 fade 0 0.02 0.015 pad 0 0.48
+  for _ in {1..19}; do cat "$work/beat.raw" "$work/beat.raw" >"$work/beats.raw" && mv "$work/beats.raw" "$work/beat.raw"; done
   bytes=$(stat -c %s "$work/beat.raw")
   le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
-  # RIFF header of 8-bit mono PCM at 8 kHz, then the samples.
-  printf "RIFF$(le32 $((bytes + 36)))WAVEfmt $(le32 16)\\x01\\x00\\x01\\x00$(le32 8000)$(le32 8000)\\x01\\x00\\x08\\x00data$(le32 "$bytes")" >"$1"
+  # RIFF header of 8-bit mono PCM at 1 kHz, then the samples.
+  printf "RIFF$(le32 $((bytes + 36)))WAVEfmt $(le32 16)\\x01\\x00\\x01\\x00$(le32 1000)$(le32 1000)\\x01\\x00\\x08\\x00data$(le32 "$bytes")" >"$1"
   cat "$work/beat.raw" >>"$1"
 }
 long_track "$work/long.wav"
@@ -97,7 +98,7 @@ drag_file_to "$work/long.wav" "${zone[@]}"
 wait_said "detect: Analysing long.wav | reading…" 30 "a long file"
 drag_file_to "$work/click-150.wav" "${zone[@]}"
 wait_said "detect: click-150.wav → 150 BPM" 60 "a drop during an analysis"
-sleep 10  # the first analysis, had it not been abandoned, would answer now
+sleep 25  # the first analysis, had it not been abandoned, would answer by now
 ! said "detect: long.wav →" || fail "the superseded long file's result was shown"
 pass "a second drop during an analysis shows only the second file's result"
 
