@@ -4,6 +4,7 @@
 #include "confidence.h"
 #include "constants.h"
 #include "elementary.h"
+#include "grid_score.h"
 #include "level_model.h"
 #include "rounding.h"
 
@@ -88,12 +89,23 @@ LevelChoice chooseLevel(const Evidence& ev, double duration, const LevelRange& r
   return out;
 }
 
-double levelConfidence(double share, double raw, double mean, bool snapped, bool strongest) {
+double levelConfidence(double share, double raw, double mean, double steadiness, bool snapped,
+                       bool strongest) {
   const double p = std::min(std::max(share, 1e-6), 1 - 1e-6);
   const double sharp = std::max(raw / mean, 1e-3);
-  return clamp01(logistic(CONFIDENCE_BIAS + CONFIDENCE_MARGIN * portable::ln(p / (1 - p)) +
-                          CONFIDENCE_SHARPNESS * portable::ln(sharp) +
-                          (snapped ? CONFIDENCE_LOOP : 0) + (strongest ? CONFIDENCE_STRONGEST : 0)));
+  // How likely this level is the one counted, given that there is a beat at all (the model,
+  // trained on music that has one), times how surely there is one.
+  const double right = logistic(CONFIDENCE_BIAS + CONFIDENCE_MARGIN * portable::ln(p / (1 - p)) +
+                                CONFIDENCE_SHARPNESS * portable::ln(sharp) +
+                                (snapped ? CONFIDENCE_LOOP : 0) +
+                                (strongest ? CONFIDENCE_STRONGEST : 0));
+  const double beat = clamp01((steadiness - STEADY_NONE) / (STEADY_FULL - STEADY_NONE));
+  return clamp01(right * beat);
+}
+
+double gridSteadiness(std::span<const float> odf, double fps, const ScoredTempo& tempo) {
+  const double local = gridScore(odf, fps, tempo.bpm, STEADINESS_SEGMENT).score;
+  return local > 0 ? tempo.raw / local : 0;
 }
 
 std::vector<double> levelAlternatives(const std::vector<Level>& levels, double bpm,
