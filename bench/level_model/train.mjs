@@ -1,10 +1,12 @@
 // Trains the detector's level choice and confidence from the development corpus and writes
 // the weights beside this script (weights.json) and into the engine (engine/src/level_model.h).
 //   node bench/level_model/train.mjs [--corpus DIR] [--dump FILE] [--bin build/level_dump]
-//     [--cv] (also leave-one-style-out accuracy) [--check] (writes nothing) [--hidden N] [--l2 X]
+//     [--cv [--folds N]] (also styles-held-out accuracy) [--check] (writes nothing)
+//     [--hidden N] [--l2 X] [--iterations N] [--conf-folds N]
 // The level choice is a softmax over each file's levels (a linear score per level, the
 // features of engine/src/metrical_levels.h); the target is the level within 4 % of the
-// stated tempo. The confidence is a logistic regression of "the chosen level is right".
+// stated tempo. The confidence is a logistic regression of "the chosen level is right",
+// learnt from choices made without each file.
 import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { homedir } from 'node:os';
@@ -72,7 +74,7 @@ for (const p of pieces) {
 }
 
 const dot = (w, f) => f.reduce((s, x, k) => s + w[k] * x, 0);
-const HIDDEN = Number(opt('--hidden', '3'));
+const HIDDEN = Number(opt('--hidden', '5'));
 const ITERATIONS = Number(opt('--iterations', '1000'));
 
 // Features are standardised over all levels of all files before they meet the weights.
@@ -170,12 +172,21 @@ const reachable = files.filter((f) => f.target >= 0).length;
 console.log(`files with a level within 4 %: ${reachable} of ${files.length}`);
 
 const w = trainLevels(files);
+// The confidence learns from choices made without the file itself (files dealt into
+// CONF_FOLDS groups, each group's choices by a model trained on the others): on its own
+// training files the model is surer than it will ever be on a user's.
+const CONF_FOLDS = Number(opt('--conf-folds', '5'));
+const heldOut = new Map();
+for (let k = 0; k < CONF_FOLDS; k++) {
+  const m = trainLevels(files.filter((_, i) => i % CONF_FOLDS !== k));
+  files.forEach((f, i) => { if (i % CONF_FOLDS === k) heldOut.set(f, choose(m, f.d)); });
+}
 let right = 0;
 const conf = [];
 for (const f of files) {
-  const { level, share } = choose(w, f.d);
+  right += rel(choose(w, f.d).level.bpm, f.piece.bpm) <= 0.04;
+  const { level, share } = heldOut.get(f);
   const ok = rel(level.bpm, f.piece.bpm) <= 0.04;
-  right += ok;
   const p = Math.min(Math.max(share, 1e-6), 1 - 1e-6);
   const agrees = rel(f.d.strongest, level.bpm) < 0.02 ? 1 : 0;
   conf.push({ x: [1, Math.log(p / (1 - p)), Math.log(Math.max(level.raw / f.d.mean, 1e-3)), level.f[FEATURES.indexOf('loop')], agrees],
