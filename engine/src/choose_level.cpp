@@ -34,10 +34,27 @@ double levelLogit(const Level& level) {
 
 // The chosen tempo measured by the full search; a relative examined at one tempo only is
 // refined now, and keeps its own measurement if the search wanders off to another level.
-ScoredTempo measured(std::span<const float> odf, double fps, const Level& level) {
-  if (level.refined) return level.tempo;
-  const ScoredTempo r = refine(odf, fps, level.tempo.bpm);
-  return std::fabs(r.bpm - level.tempo.bpm) / level.tempo.bpm < LEVEL_DUPLICATE ? r : level.tempo;
+// A finalist on a related level can pin the tempo down better than the search on this one
+// (a clean double-time hat line over a loose half-time groove): the exact relative of every
+// finalist that falls on this level is measured too, and the strongest grid is kept.
+ScoredTempo measured(std::span<const float> odf, double fps, const Level& level,
+                     const std::vector<ScoredTempo>& finals) {
+  const double bpm = level.tempo.bpm;
+  ScoredTempo best = level.tempo;
+  if (!level.refined) {
+    const ScoredTempo r = refine(odf, fps, bpm);
+    if (std::fabs(r.bpm - bpm) / bpm < LEVEL_DUPLICATE) best = r;
+  }
+  for (const ScoredTempo& f : finals) {
+    for (double ratio : RELATIVES) {
+      const double v = f.bpm * ratio;
+      if (v < BPM_MIN || v > BPM_MAX || !(std::fabs(v - bpm) / bpm < LEVEL_DUPLICATE)) continue;
+      if (v == best.bpm) continue;
+      const ScoredTempo s = fullScore(odf, fps, v);
+      if (s.raw > best.raw) best = s;
+    }
+  }
+  return best;
 }
 
 // The octave of `bpm` nearest to it inside the range; nothing when there is none.
@@ -78,7 +95,7 @@ LevelChoice chooseLevel(const Evidence& ev, double duration, const LevelRange& r
       if (pick == out.levels.size()) pick = 0;
     }
   }
-  out.best = measured(odf, fps, out.levels[pick]);
+  out.best = measured(odf, fps, out.levels[pick], ev.finals);
 
   // The share among the levels the answer could have been (those inside the range).
   double total = 0;
