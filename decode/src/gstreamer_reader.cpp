@@ -61,14 +61,19 @@ struct Links {
   std::atomic<bool> noMorePads{false};
 };
 
-void onPadAdded(GstElement*, GstPad* pad, gpointer user) {
-  auto* links = static_cast<Links*>(user);
+// Whether the pad's stream is of a kind whose name starts with `prefix`.
+bool carries(GstPad* pad, const char* prefix) {
   GstCaps* caps = gst_pad_get_current_caps(pad);
   if (caps == nullptr) caps = gst_pad_query_caps(pad, nullptr);
   const GstStructure* s = gst_caps_get_structure(caps, 0);
-  const bool audio = s != nullptr && g_str_has_prefix(gst_structure_get_name(s), "audio/x-raw");
+  const bool match = s != nullptr && g_str_has_prefix(gst_structure_get_name(s), prefix);
   gst_caps_unref(caps);
-  if (!audio || links->linked) return;  // the first audio stream only
+  return match;
+}
+
+void onPadAdded(GstElement*, GstPad* pad, gpointer user) {
+  auto* links = static_cast<Links*>(user);
+  if (links->linked || !carries(pad, "audio/x-raw")) return;  // the first audio stream only
   GstPad* sink = gst_element_get_static_pad(links->convert, "sink");
   links->linked = gst_pad_link(pad, sink) == GST_PAD_LINK_OK;
   gst_object_unref(sink);
@@ -79,12 +84,7 @@ void onNoMorePads(GstElement*, gpointer user) { static_cast<Links*>(user)->noMor
 // qtdemux's first audio stream into decodebin; its other streams stay unlinked and are dropped.
 void onDemuxedPad(GstElement*, GstPad* pad, gpointer user) {
   auto* links = static_cast<Links*>(user);
-  GstCaps* caps = gst_pad_get_current_caps(pad);
-  if (caps == nullptr) caps = gst_pad_query_caps(pad, nullptr);
-  const GstStructure* s = gst_caps_get_structure(caps, 0);
-  const bool audio = s != nullptr && g_str_has_prefix(gst_structure_get_name(s), "audio/");
-  gst_caps_unref(caps);
-  if (!audio || links->demuxedAudio) return;
+  if (links->demuxedAudio || !carries(pad, "audio/")) return;
   // decodebin joins the running pipeline only now, with its input known, as GStreamer wants
   // elements added while data flows.
   GstElement* decode = links->decode;
