@@ -216,6 +216,11 @@ GtkWidget* make_web_view(WebKitWebContext* context, Rgba background) {
   // Lets a test or a measurement follow what the page reports on its console.
   if (g_getenv("ORLENNA_TRACE_LOAD") != nullptr)
     webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), TRUE);
+  // The page is flat 2D (text, a few canvases, short transitions): painted without GPU compositing
+  // it needs about 130 MB less, and where the GPU is emulated in software (virtual machines, remote
+  // sessions, a display without a GL driver) every repaint no longer costs a software-GL frame that
+  // competes for the processor with a running analysis.
+  webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   // WebKitGTK binds no page-zoom keys or gestures of its own, so nothing is needed to keep them off.
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "website-policies",
                                             policies.get(), "settings", settings.get(), nullptr));

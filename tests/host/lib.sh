@@ -102,7 +102,16 @@ topmost() { [[ $(shown_windows | sed -n 1p) == "$1" ]]; }
 marker_x=19
 saffron=(235 163 61)  # Tempo's tint
 lacquer=(173 36 33)   # Harmony's tint
-marker_is() { near "$2" "$3" "$4" "$(pixel "$1" "$marker_x" "$5")"; }
+# marker_is NAME R G B Y: the marker column shows the colour within 12 px of row Y. Y is worked out
+# from the Tempo entry's bar, and the bar's measured height varies by a pixel or two with how the
+# web view antialiases its ends; six entries down that adds up to several pixels.
+marker_is() {
+  convert "$shots/$1.png" -crop "1x25+$marker_x+$(($5 - 12))" +repage -depth 8 rgb:- | od -An -v -tu1 -w3 |
+    awk -v r="$2" -v g="$3" -v b="$4" '
+      function off(x, y) { return x > y + 8 || y > x + 8 }
+      !off($1, r) && !off($2, g) && !off($3, b) { found = 1 }
+      END { exit !found }'
+}
 
 # The first and last row of the top 300 px of the marker column in a colour, or nothing.
 rows_in_colour() {
