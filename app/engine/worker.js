@@ -9,16 +9,17 @@
   // Filled in with engine.wasm by the page's bundler.
   const ENGINE_WASM_BASE64 = '__ENGINE_WASM_BASE64__';
 
-  // Samples cross into the module's memory in pieces of this many (256 KiB), so the module
-  // never holds the whole signal at its original rate; small pieces also keep the memory a
-  // fresh instance has to touch for the first time (staging and the resampler's carry-over)
-  // small.
+  // Frames cross into the module's memory in pieces of this many (256 KiB a channel), so the
+  // module never holds the whole signal at its original rate; small pieces also keep the
+  // memory a fresh instance has to touch for the first time (staging and the resampler's
+  // carry-over) small.
   const PIECE = 1 << 16;
 
   // Offsets of the fields of the module's reply record (little-endian).
   const REPLY = {
     ok: 0, downbeat: 4, bpm: 8, beatOffset: 16, confidence: 24, snappedBeats: 32,
     snappedBars: 36, alternativeCount: 40, errorLength: 44, alternatives: 48, error: 72,
+    overview: 76, overviewCount: 80, size: 88,
   };
 
   let engineModule = null;
@@ -57,8 +58,8 @@
     return Float32Array.from(samples == null ? [] : samples);
   }
 
-  function readReply(memory, address) {
-    const view = new DataView(memory.buffer, address, 80);
+  function readReply(memory, address, withOverview) {
+    const view = new DataView(memory.buffer, address, REPLY.size);
     if (!view.getInt32(REPLY.ok, true)) {
       const bytes = new Uint8Array(memory.buffer, view.getUint32(REPLY.error, true),
         view.getUint32(REPLY.errorLength, true));
@@ -69,7 +70,7 @@
     for (let i = 0; i < view.getInt32(REPLY.alternativeCount, true); i++) {
       alternatives.push(view.getFloat64(REPLY.alternatives + 8 * i, true));
     }
-    return {
+    const reply = {
       ok: true,
       result: {
         bpm: view.getFloat64(REPLY.bpm, true),
@@ -80,20 +81,38 @@
         alternatives,
       },
     };
+    if (withOverview) {
+      // Copied out: the module's memory goes with the instance.
+      reply.overview = new Float32Array(memory.buffer, view.getUint32(REPLY.overview, true),
+        view.getUint32(REPLY.overviewCount, true)).slice();
+    }
+    return reply;
   }
 
-  // AnalysisRequest -> EngineReply.
+  // The request's channels as 32-bit planes of one length: `channels`, the decoded channels
+  // as they are, which the engine mixes to mono; or `samples`, a signal already mono.
+  function planesOf(request) {
+    const planes = Array.isArray(request.channels) ? request.channels.map(asSamples) : [asSamples(request.samples)];
+    if (planes.length === 0) throw new Error('File holds no audio');
+    if (planes.some((plane) => plane.length !== planes[0].length)) throw new Error('Channels of different lengths');
+    return planes;
+  }
+
+  // AnalysisRequest -> EngineReply; with `overview` set, the reply carries the waveform
+  // overview of the mono mix as well.
   function analyze(request) {
-    const samples = asSamples(request.samples);
+    const planes = planesOf(request);
+    const frames = planes[0].length;
     const engine = instantiate();
-    engine.orlenna_begin(Number(request.sampleRate), samples.length);
-    for (let from = 0; from < samples.length; from += PIECE) {
-      const piece = samples.subarray(from, Math.min(samples.length, from + PIECE));
-      const address = engine.orlenna_staging(piece.length);
-      new Float32Array(engine.memory.buffer, address, piece.length).set(piece);
-      engine.orlenna_push(piece.length);
+    engine.orlenna_begin(Number(request.sampleRate), frames, planes.length);
+    for (let from = 0; from < frames; from += PIECE) {
+      const count = Math.min(frames, from + PIECE) - from;
+      const address = engine.orlenna_staging(count);
+      const staging = new Float32Array(engine.memory.buffer, address, count * planes.length);
+      planes.forEach((plane, c) => staging.set(plane.subarray(from, from + count), c * count));
+      engine.orlenna_push(count);
     }
-    return readReply(engine.memory, engine.orlenna_finish(Number(request.duration)));
+    return readReply(engine.memory, engine.orlenna_finish(Number(request.duration)), request.overview === true);
   }
 
   function failure(fault) {

@@ -31,7 +31,7 @@ const watchWorkers = () => {
         return;
       }
       super.postMessage(message, transfer);
-      this.rec.sent.push(ping ? 'ping' : { name: 'request', detached: message.samples.buffer.byteLength === 0 });
+      this.rec.sent.push(ping ? 'ping' : { name: 'request', detached: message.channels.every((c) => c.buffer.byteLength === 0) });
     }
     terminate() {
       this.rec.terminated = true;

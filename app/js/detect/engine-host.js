@@ -5,7 +5,7 @@
 // A worker that has not answered its ping by then is taken for one that never will.
 export const PING_TIMEOUT_MS = 3000;
 
-export let detEngine = null; // the ready engine, { run(payload), worker? }, or null
+export let detEngine = null; // the ready engine, { run(request) → reply, worker? }, or null
 export let detRun = 0; // number of the current run; every cancellation adds one
 let detPending = null; // the reject operation of the request in flight on the worker
 let starting = null; // the engine being started: { worker, abandon() }
@@ -21,6 +21,12 @@ export function workerSource() {
 const replyFailure = (reply) => new Error((reply && reply.error) || '');
 const ANALYSIS_FAILED = 'Analysis failed';
 
+// The memory of a request's sample arrays, each once.
+function samplesMemory(payload) {
+  const arrays = payload.channels || (payload.samples ? [payload.samples] : []);
+  return [...new Set(arrays.map((array) => array.buffer).filter((memory) => memory instanceof ArrayBuffer))];
+}
+
 // A worker handles one message at a time: the reply that comes back is the answer to the one
 // request in flight.
 function workerEngine(worker) {
@@ -32,7 +38,7 @@ function workerEngine(worker) {
         worker.onmessage = (event) => {
           detPending = null;
           const reply = event.data;
-          if (reply && reply.ok) resolve(reply.result);
+          if (reply && reply.ok) resolve(reply);
           else reject(replyFailure(reply));
         };
         worker.onerror = (event) => {
@@ -40,8 +46,8 @@ function workerEngine(worker) {
           detPending = null;
           reject(new Error(ANALYSIS_FAILED));
         };
-        // The samples' memory moves to the worker; the page keeps only the decoded buffer.
-        worker.postMessage(payload, [payload.samples.buffer]);
+        // The samples' memory moves to the worker rather than being copied again.
+        worker.postMessage(payload, samplesMemory(payload));
       });
     },
   };
@@ -64,7 +70,7 @@ export function inlineEngine() {
       return new Promise((resolve, reject) => {
         if (broken) throw broken;
         port.postMessage = (reply) => {
-          if (reply && reply.ok) resolve(reply.result);
+          if (reply && reply.ok) resolve(reply);
           else reject(replyFailure(reply));
         };
         port.onmessage({ data: payload });
