@@ -98,21 +98,36 @@
     return planes;
   }
 
+  // An analysis fed piece by piece: `channels` planes of `frames` frames at `sampleRate`.
+  function begin(sampleRate, frames, channels) {
+    const engine = instantiate();
+    engine.orlenna_begin(Number(sampleRate), frames, channels);
+    return { engine, channels };
+  }
+
+  // The first `count` frames of each plane.
+  function push(run, planes, count) {
+    const { engine } = run;
+    for (let from = 0; from < count; from += PIECE) {
+      const take = Math.min(count, from + PIECE) - from;
+      const address = engine.orlenna_staging(take);
+      const staging = new Float32Array(engine.memory.buffer, address, take * planes.length);
+      planes.forEach((plane, c) => staging.set(plane.subarray(from, from + take), c * take));
+      engine.orlenna_push(take);
+    }
+  }
+
+  function finish(run, duration, overview) {
+    return readReply(run.engine.memory, run.engine.orlenna_finish(Number(duration)), overview === true);
+  }
+
   // AnalysisRequest -> EngineReply; with `overview` set, the reply carries the waveform
   // overview of the mono mix as well.
   function analyze(request) {
     const planes = planesOf(request);
-    const frames = planes[0].length;
-    const engine = instantiate();
-    engine.orlenna_begin(Number(request.sampleRate), frames, planes.length);
-    for (let from = 0; from < frames; from += PIECE) {
-      const count = Math.min(frames, from + PIECE) - from;
-      const address = engine.orlenna_staging(count);
-      const staging = new Float32Array(engine.memory.buffer, address, count * planes.length);
-      planes.forEach((plane, c) => staging.set(plane.subarray(from, from + count), c * count));
-      engine.orlenna_push(count);
-    }
-    return readReply(engine.memory, engine.orlenna_finish(Number(request.duration)), request.overview === true);
+    const run = begin(request.sampleRate, planes[0].length, planes.length);
+    push(run, planes, planes[0].length);
+    return finish(run, request.duration, request.overview);
   }
 
   function failure(fault) {
@@ -120,11 +135,58 @@
     return { ok: false, error: message ? String(message) : String(fault) };
   }
 
+  // The same analysis as a conversation, for a page that keeps its decoded channels: `begin`
+  // { sampleRate, frames, channels }, then `piece` messages (a Float32Array holding the
+  // channels' next `frames` frames, plane after plane), each handed back at once for the next
+  // piece, then `finish` { duration, overview }, answered with the EngineReply. A fault on the
+  // way is kept for that answer.
+  let streamed = null; // { engine, channels } | { fault }
+
+  function converse(message) {
+    if (message.begin) {
+      const { sampleRate, frames, channels } = message.begin;
+      try {
+        streamed = begin(sampleRate, frames, channels);
+      } catch (fault) {
+        streamed = { fault };
+      }
+      return;
+    }
+    if (message.piece) {
+      const { piece, frames } = message;
+      if (streamed && !streamed.fault) {
+        try {
+          const planes = Array.from({ length: streamed.channels }, (_, c) => piece.subarray(c * frames, (c + 1) * frames));
+          push(streamed, planes, frames);
+        } catch (fault) {
+          streamed = { fault };
+        }
+      }
+      port.postMessage({ piece }, [piece.buffer]);
+      return;
+    }
+    const run = streamed;
+    streamed = null;
+    let reply;
+    try {
+      if (!run) throw new Error('Analysis failed');
+      if (run.fault) throw run.fault;
+      reply = finish(run, message.finish.duration, message.finish.overview);
+    } catch (fault) {
+      reply = failure(fault);
+    }
+    port.postMessage(reply);
+  }
+
   // A worker hands us an event; the page's own thread may pass the message itself.
   port.onmessage = function (event) {
     const message = event && typeof event === 'object' && 'data' in event ? event.data : event;
     if (message && message.ping) {
       port.postMessage({ ok: true, ping: true });
+      return;
+    }
+    if (message && (message.begin || message.piece || message.finish)) {
+      converse(message);
       return;
     }
     let reply;

@@ -101,3 +101,44 @@ test('channels of different lengths, or none, are refused with a message', () =>
     { ok: false, error: 'Channels of different lengths' });
   assert.deepEqual(engine.analyze(request([])), { ok: false, error: 'File holds no audio' });
 });
+
+// The page's side of the conversation: begin, pieces of `size` frames (plane after plane), each
+// given back, then finish.
+function conversation(planes, sampleRate, size) {
+  const frames = planes[0].length;
+  const given = [];
+  given.push(...engine.send({ begin: { sampleRate, frames, channels: planes.length } }));
+  for (let from = 0; from < frames; from += size) {
+    const count = Math.min(size, frames - from);
+    const piece = new Float32Array(count * planes.length);
+    planes.forEach((plane, c) => piece.set(plane.subarray(from, from + count), c * count));
+    const back = engine.send({ piece, frames: count });
+    assert.equal(back.length, 1);
+    assert.equal(back[0].piece, piece, 'the piece comes back for the next one');
+  }
+  assert.deepEqual(given, []);
+  const [reply, ...more] = engine.send({ finish: { duration: frames / sampleRate, overview: true } });
+  assert.deepEqual(more, []);
+  return reply;
+}
+
+test('channels handed over in pieces of any size give the same answer and overview', () => {
+  const sampleRate = 48000;
+  const planes = track({ channels: 3, seconds: 5.5, sampleRate, edits: loud.map(([f, v]) => [f, v.slice(0, 3)]) });
+  const whole = engine.analyze({ channels: planes, sampleRate, duration: planes[0].length / sampleRate, overview: true });
+  assert.equal(whole.ok, true);
+  for (const size of [1 << 17, 100000, 65536, 4097]) {
+    assert.deepEqual(conversation(planes, sampleRate, size), whole, `pieces of ${size}`);
+  }
+});
+
+test('a conversation that went wrong answers its finish with the fault, and the next one works', () => {
+  const planes = track({ channels: 2 });
+  assert.deepEqual(engine.send({ finish: { duration: 1 } }), [{ ok: false, error: 'Analysis failed' }]);
+  const nan = track({ channels: 2, edits: [[300, [NaN, 0]]] });
+  const { expected } = bothWays(nan, 44100);
+  assert.deepEqual(conversation(nan, 44100, 1 << 17), expected);
+  const { overview, ...answer } = conversation(planes, 44100, 1 << 17);
+  assert.deepEqual(answer, bothWays(planes, 44100).expected);
+  assert.equal(overview.length, PEAK_COLUMNS);
+});

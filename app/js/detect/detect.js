@@ -81,8 +81,8 @@ function recordOf(name, duration, peaks, result, audio) {
 
 // Decoding and analysing in the page: the browser's path, for any file the page holds itself.
 async function analyseInPage(file, current, title) {
-  // The decoder holds the whole file decoded, and the engine a copy of it while it analyses: a
-  // file of hours would exhaust the tab's memory after minutes of a frozen page.
+  // The decoder holds the whole file decoded: a file of hours would exhaust the tab's memory
+  // after minutes of a frozen page.
   const minutes = await tooLongMinutes(file);
   if (!current()) return null;
   if (minutes) throw new Error(`File is too long to analyse in the browser (over ${minutes} minutes)`);
@@ -97,9 +97,8 @@ async function analyseInPage(file, current, title) {
   const engine = await engineReady;
   if (!current()) return null;
   // The engine mixes the channels to mono and draws the overview from the mix, off the page's
-  // thread. It gets copies, which move to it without a further copy: the buffer stays whole for
-  // the preview.
-  const channels = Array.from({ length: buffer.numberOfChannels }, (_, ch) => buffer.getChannelData(ch).slice());
+  // thread; the buffer stays whole for the preview.
+  const channels = Array.from({ length: buffer.numberOfChannels }, (_, ch) => buffer.getChannelData(ch));
   const reply = await engine.run({ channels, sampleRate: buffer.sampleRate, duration: buffer.duration, overview: true });
   if (!current()) return null;
   return recordOf(file.name, buffer.duration, reply.overview, reply.result, { buffer });

@@ -21,23 +21,53 @@ export function workerSource() {
 const replyFailure = (reply) => new Error((reply && reply.error) || '');
 const ANALYSIS_FAILED = 'Analysis failed';
 
-// The memory of a request's sample arrays, each once.
-function samplesMemory(payload) {
-  const arrays = payload.channels || (payload.samples ? [payload.samples] : []);
-  return [...new Set(arrays.map((array) => array.buffer).filter((memory) => memory instanceof ArrayBuffer))];
+// A decoded file goes to the worker in pieces of this many frames, and this many pieces are in
+// flight: a few small buffers travel back and forth, so the page never allocates a copy of the
+// file (on a busy machine fresh memory costs far more than copying into memory in use), its
+// thread only ever copies one piece at a time, and the worker always has the next one waiting.
+export const HANDOVER_FRAMES = 1 << 17;
+const HANDOVER_PIECES = 3;
+
+// Starts handing `channels` over; returns the operation that refills a piece the worker gave
+// back and sends it, or, once every frame is sent, sends the request for the answer.
+function handOver(worker, { channels, sampleRate, duration, overview }) {
+  const frames = channels.length ? channels[0].length : 0;
+  let from = 0;
+  let asked = false;
+  const send = (piece) => {
+    if (from >= frames) {
+      if (!asked) worker.postMessage({ finish: { duration, overview } });
+      asked = true;
+      return;
+    }
+    const count = Math.min(HANDOVER_FRAMES, frames - from);
+    channels.forEach((channel, c) => piece.set(channel.subarray(from, from + count), c * count));
+    worker.postMessage({ piece, frames: count }, [piece.buffer]);
+    from += count;
+  };
+  worker.postMessage({ begin: { sampleRate, frames, channels: channels.length } });
+  for (let i = 0; i < HANDOVER_PIECES; i++) send(new Float32Array(HANDOVER_FRAMES * channels.length));
+  return send;
 }
 
-// A worker handles one message at a time: the reply that comes back is the answer to the one
-// request in flight.
+// A worker handles one message at a time: the reply that comes back, other than a piece given
+// back, is the answer to the one request in flight. `{ channels, sampleRate, duration,
+// overview }` hands over the decoded channels, which stay the page's; `{ samples, sampleRate,
+// duration }` moves the memory of a mono signal to the worker.
 function workerEngine(worker) {
   return {
     worker,
     run(payload) {
       return new Promise((resolve, reject) => {
+        let refill = null;
         detPending = reject;
         worker.onmessage = (event) => {
-          detPending = null;
           const reply = event.data;
+          if (reply && reply.piece) {
+            refill?.(reply.piece);
+            return;
+          }
+          detPending = null;
           if (reply && reply.ok) resolve(reply);
           else reject(replyFailure(reply));
         };
@@ -46,8 +76,8 @@ function workerEngine(worker) {
           detPending = null;
           reject(new Error(ANALYSIS_FAILED));
         };
-        // The samples' memory moves to the worker rather than being copied again.
-        worker.postMessage(payload, samplesMemory(payload));
+        if (payload.channels) refill = handOver(worker, payload);
+        else worker.postMessage(payload, payload.samples instanceof Float32Array ? [payload.samples.buffer] : []);
       });
     },
   };
