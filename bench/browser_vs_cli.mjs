@@ -97,11 +97,13 @@ try {
       console.log(`${basename(file)}: the page refused it: ${page.error}`);
       continue;
     }
-    const equal = JSON.stringify(cli) === JSON.stringify(page.shown);
+    const differing = Object.keys(cli).filter((k) => JSON.stringify(cli[k]) !== JSON.stringify(page.shown[k]));
+    const equal = differing.length === 0;
     failed ||= !page.identical || !page.peaksSame;
     console.log(`${basename(file)} (decoded by the page at ${page.rate} Hz, ${page.channels} channel(s))`);
     console.log(`  orlenna-bpm   ${row(cli)}`);
     console.log(`  browser       ${row(page.shown)}   ${equal ? 'equal to the CLI' : 'differs from the CLI'}`);
+    for (const k of differing) console.log(`    ${k}: CLI ${JSON.stringify(cli[k])}, browser ${JSON.stringify(page.shown[k])}`);
     console.log(`  against the JavaScript mix: result ${page.identical ? 'identical' : 'DIFFERS'}, overview ${page.peaksSame ? 'identical' : 'DIFFERS'}`);
   }
 } finally {
