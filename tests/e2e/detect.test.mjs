@@ -154,8 +154,8 @@ test('a click track gives its tempo, the grid caption and notes on a fresh worke
   assert.deepEqual(await page.evaluate(() => window.__titles), ['Analysing click-120.wav', 'Drop another file']);
   const [worker, ...more] = await workers(page);
   assert.deepEqual(more, []);
-  // 20 s at 44.1 kHz: seven pieces.
-  assert.deepEqual(worker, { n: 1, terminated: false, sent: ['ping', 'begin', 'finish'], pieces: 7, copied: false });
+  // 20 s at 44.1 kHz: four pieces.
+  assert.deepEqual(worker, { n: 1, terminated: false, sent: ['ping', 'begin', 'finish'], pieces: 4, copied: false });
   assert.equal(await page.evaluate(() => window.__dropPrevented), true);
   assert.deepEqual(errors, []);
   await page.context().close();

@@ -25,8 +25,8 @@ const ANALYSIS_FAILED = 'Analysis failed';
 // flight: a few small buffers travel back and forth, so the page never allocates a copy of the
 // file (on a busy machine fresh memory costs far more than copying into memory in use), its
 // thread only ever copies one piece at a time, and the worker always has the next one waiting.
-export const HANDOVER_FRAMES = 1 << 17;
-const HANDOVER_PIECES = 3;
+export const HANDOVER_FRAMES = 1 << 18;
+const HANDOVER_PIECES = 4;
 
 // Starts handing `channels` over; returns the operation that refills a piece the worker gave
 // back and sends it, or, once every frame is sent, sends the request for the answer.
