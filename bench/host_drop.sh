@@ -39,45 +39,69 @@ for set in ${sets//,/ }; do
 done
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-# Memory of a process and everything it started, in kB: proportional set sizes, so that the
-# libraries the processes share are counted once.
-tree_rss() {
-  local pid=$1 total child
-  total=$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup" 2>/dev/null)
-  total=${total:-0}
-  for child in $(pgrep -P "$pid"); do total=$((total + $(tree_rss "$child"))); done
-  echo "$total"
-}
+# The program's processes (window, web and network processes): fixed once the page has loaded.
+tree_pids() { local pid; for pid in $(pgrep -P "$1"); do echo "$pid"; tree_pids "$pid"; done; }
+# Memory of those processes together, in kB: proportional set sizes, so that the libraries they
+# share are counted once. One awk for all, because the sampling must not compete for the cores
+# with what it measures.
+pss_of() { awk '/^Pss:/ {total += $2} END {print total + 0}' $(printf '/proc/%s/smaps_rollup ' "$@") 2>/dev/null; }
+# CPU ticks of each of the program's processes and of Xvfb, as "pid name ticks" lines.
+ticks_of() { for pid in "$@"; do awk '{print $1, $2, $14 + $15}' "/proc/$pid/stat" 2>/dev/null; done | sort; }
 median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+# One drop first, unmeasured: it fills the caches the program has on every start after its first
+# (the shaders Mesa compiles for software rendering under Xvfb, GStreamer's plugin registry), so
+# the runs measure what a user sees from the second start on. Without it the first run's page
+# compiles shaders for about a second of CPU while the analysis runs.
+click_track "$work/warm-up.wav" 10
+start_program
+open_drag_source "$work/warm-up.wav"
+sleep 2
+seen=$(wc -l <"$work/host.err")
+drag_to "${zone[@]}"
+wait_for 120 sh -c "tail -n +$((seen + 1)) '$work/host.err' | grep -q 'detect: warm-up.wav →'" || fail "no result for the warm-up drop"
+sleep 2  # the preview is made ready after the result
+close_drag_source
+stop_program
 
 echo "load before: $(uptime)"
 for set in ${sets//,/ }; do
   name=${files[$set]}
   file=$work/$name
-  cli_line=$(/usr/bin/time -f 'cli-time %e s %M kB' "$cli" "$file" 2>&1 | tr '\n' ' ')
+  cli_line=$(/usr/bin/time -f 'cli-time %e s (%U user %S sys) %M kB' "$cli" "$file" 2>&1 | tr '\n' ' ')
   times=() peak=0
   for ((run = 1; run <= runs; run++)); do
     start_program
     open_drag_source "$file"
     sleep 2  # let the page settle before the drag
     seen=$(wc -l <"$work/host.err")
+    pids=("$host_pid" $(tree_pids "$host_pid"))
     drag_to "${zone[@]}"
     dropped=$(now_ms)
-    until tail -n +$((seen + 1)) "$work/host.err" | grep -q "detect: $name →"; do
-      rss=$(tree_rss "$host_pid")
-      ((rss > peak)) && peak=$rss
+    before_ticks=$(ticks_of "${pids[@]}" "$xvfb_pid")
+    # Polled every 20 ms with one grep; memory every half second.
+    polls=0
+    until tail -n +$((seen + 1)) "$work/host.err" | grep -q -e "detect: $name →" -e "detect: Could not"; do
+      if ((polls++ % 25 == 0)); then
+        rss=$(pss_of "${pids[@]}")
+        ((rss > peak)) && peak=$rss
+      fi
       (($(now_ms) - dropped < 600000)) || fail "no result for $name within 600 s"
-      if tail -n +$((seen + 1)) "$work/host.err" | grep -q "detect: Could not"; then fail "$name: $(grep -o 'detect: Could.*' "$work/host.err")"; fi
-      sleep 0.05
+      sleep 0.02
     done
     done_ms=$(now_ms)
+    if tail -n +$((seen + 1)) "$work/host.err" | grep -q "detect: Could not"; then fail "$name: $(grep -o 'detect: Could.*' "$work/host.err")"; fi
+    rss=$(pss_of "${pids[@]}")
+    ((rss > peak)) && peak=$rss
+    after_ticks=$(ticks_of "${pids[@]}" "$xvfb_pid")
+    cpu=$(join <(echo "$before_ticks") <(echo "$after_ticks") | awk '{printf "%s %d ms, ", $2, ($5 - $3) * 10}')
     result=$(tail -n +$((seen + 1)) "$work/host.err" | grep -o "detect: $name → .*")
     # Where the time went, from the program's trace (wall clock, µs): the drop as the program saw
     # it, the page's listing answered, the analysis asked for and answered.
     steps=$(tail -n +$((seen + 1)) "$work/host.err" | awk '
       / at [0-9]+ us$/ { sub(/^orlenna-calculator: /, ""); t = $(NF - 1); sub(/ at [0-9]+ us$/, "");
         if ($0 == "drop") t0 = t; else if (t0) printf "%s +%d ms, ", $0, (t - t0) / 1000 }')
-    echo "  run $run: ${steps}result on the page $((done_ms - dropped)) ms after the pointer let go" >&2
+    echo "  run $run: ${steps}result on the page $((done_ms - dropped)) ms after the pointer let go; CPU meanwhile: ${cpu%, }" >&2
     close_drag_source
     stop_program
     times+=($((done_ms - dropped)))

@@ -1,11 +1,15 @@
 // GStreamer for what libsndfile does not read (M4A holding AAC or ALAC, raw AAC): the file
 // goes through decodebin, whatever audio it finds through audioconvert to interleaved 32-bit
-// floats at the file's own rate, and an appsink hands the buffers over. The pipeline runs on
+// floats at the file's own rate, and an appsink hands the buffers over. An MP4 file goes
+// through qtdemux first: decodebin then knows the stream's kind from its caps and loads only
+// that decoder, where finding the kind of an unknown file would load every plugin that can
+// recognise one (a third of a second of a five-minute file's decoding). The pipeline runs on
 // GStreamer's threads; this side only waits on the sink, a little at a time, so that a
 // cancellation is noticed within a fraction of a second.
 #include <fcntl.h>
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,19 +53,27 @@ int privateDescriptor(int fd) {
 
 // Filled in on GStreamer's streaming thread as decodebin finds the streams.
 struct Links {
+  GstElement* pipeline = nullptr;
+  GstElement* decode = nullptr;
   GstElement* convert = nullptr;
+  std::atomic<bool> demuxedAudio{false};
   std::atomic<bool> linked{false};
   std::atomic<bool> noMorePads{false};
 };
 
-void onPadAdded(GstElement*, GstPad* pad, gpointer user) {
-  auto* links = static_cast<Links*>(user);
+// Whether the pad's stream is of a kind whose name starts with `prefix`.
+bool carries(GstPad* pad, const char* prefix) {
   GstCaps* caps = gst_pad_get_current_caps(pad);
   if (caps == nullptr) caps = gst_pad_query_caps(pad, nullptr);
   const GstStructure* s = gst_caps_get_structure(caps, 0);
-  const bool audio = s != nullptr && g_str_has_prefix(gst_structure_get_name(s), "audio/x-raw");
+  const bool match = s != nullptr && g_str_has_prefix(gst_structure_get_name(s), prefix);
   gst_caps_unref(caps);
-  if (!audio || links->linked) return;  // the first audio stream only
+  return match;
+}
+
+void onPadAdded(GstElement*, GstPad* pad, gpointer user) {
+  auto* links = static_cast<Links*>(user);
+  if (links->linked || !carries(pad, "audio/x-raw")) return;  // the first audio stream only
   GstPad* sink = gst_element_get_static_pad(links->convert, "sink");
   links->linked = gst_pad_link(pad, sink) == GST_PAD_LINK_OK;
   gst_object_unref(sink);
@@ -69,11 +81,47 @@ void onPadAdded(GstElement*, GstPad* pad, gpointer user) {
 
 void onNoMorePads(GstElement*, gpointer user) { static_cast<Links*>(user)->noMorePads = true; }
 
+// qtdemux's first audio stream into decodebin; its other streams stay unlinked and are dropped.
+void onDemuxedPad(GstElement*, GstPad* pad, gpointer user) {
+  auto* links = static_cast<Links*>(user);
+  if (links->demuxedAudio || !carries(pad, "audio/")) return;
+  // decodebin joins the running pipeline only now, with its input known, as GStreamer wants
+  // elements added while data flows.
+  GstElement* decode = links->decode;
+  gst_bin_add(GST_BIN(links->pipeline), decode);
+  GstPad* sink = gst_element_get_static_pad(decode, "sink");
+  links->demuxedAudio = gst_pad_link(pad, sink) == GST_PAD_LINK_OK;
+  gst_object_unref(sink);
+  gst_element_sync_state_with_parent(decode);
+}
+
+// A file of video or text tracks only: nothing will ever reach decodebin.
+void onDemuxedAll(GstElement*, gpointer user) {
+  auto* links = static_cast<Links*>(user);
+  if (!links->demuxedAudio) links->noMorePads = true;
+}
+
+// An ISO media file (MP4, M4A, 3GP) names its brand in a "ftyp" box at its very start.
+bool isoMediaFile(const AudioSource& source) {
+  char head[8] = {};
+  ssize_t got = -1;
+  if (source.fd >= 0) {
+    got = pread(source.fd, head, sizeof head, 0);
+  } else if (int fd = open(source.path.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+    got = pread(fd, head, sizeof head, 0);
+    close(fd);
+  }
+  return got == static_cast<ssize_t>(sizeof head) && std::memcmp(head + 4, "ftyp", 4) == 0;
+}
+
 class GstreamerReader final : public BlockReader {
  public:
   ~GstreamerReader() override {
     if (pipeline_ != nullptr) {
       gst_element_set_state(pipeline_, GST_STATE_NULL);
+      // A demuxer that never found sound never handed decodebin to the pipeline.
+      if (links_.decode != nullptr && GST_OBJECT_PARENT(links_.decode) == nullptr)
+        gst_object_unref(gst_object_ref_sink(links_.decode));
       gst_object_unref(pipeline_);
     }
     if (current_ != nullptr) release();
@@ -90,29 +138,50 @@ class GstreamerReader final : public BlockReader {
     if (source.fd >= 0) {
       fd_ = privateDescriptor(source.fd);
       if (fd_ < 0) return failed(std::strerror(errno));
-      src = gst_element_factory_make("fdsrc", nullptr);
-      if (src != nullptr) g_object_set(src, "fd", fd_, nullptr);
+      // filesrc on the private descriptor's /proc name reads the very file that was opened, and
+      // unlike fdsrc lets a demuxer pull what it needs where it is (an MP4's index often sits
+      // at its end): fdsrc only pushes, and qtdemux sometimes stalls when fed that way.
+      const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+      struct stat st {};
+      if (fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && access(self.c_str(), R_OK) == 0) {
+        src = gst_element_factory_make("filesrc", nullptr);
+        if (src != nullptr) g_object_set(src, "location", self.c_str(), nullptr);
+      } else {
+        src = gst_element_factory_make("fdsrc", nullptr);
+        if (src != nullptr) g_object_set(src, "fd", fd_, nullptr);
+      }
     } else {
       src = gst_element_factory_make("filesrc", nullptr);
       if (src != nullptr) g_object_set(src, "location", source.path.c_str(), nullptr);
     }
-    GstElement* decode = gst_element_factory_make("decodebin", nullptr);
+    GstElement* demux = isoMediaFile(source) ? gst_element_factory_make("qtdemux", nullptr) : nullptr;
+    GstElement* decode = links_.decode = gst_element_factory_make("decodebin", nullptr);
     links_.convert = gst_element_factory_make("audioconvert", nullptr);
     GstElement* sink = gst_element_factory_make("appsink", nullptr);
     pipeline_ = gst_pipeline_new(nullptr);
     if (!src || !decode || !links_.convert || !sink || !pipeline_) {
-      for (GstElement* e : {src, decode, links_.convert, sink})
+      for (GstElement* e : {src, demux, decode, links_.convert, sink})
         if (e != nullptr) gst_object_unref(gst_object_ref_sink(e));
+      links_.decode = nullptr;
       return failed("GStreamer's decoding elements are missing");
     }
-    gst_bin_add_many(GST_BIN(pipeline_), src, decode, links_.convert, sink, nullptr);
+    links_.pipeline = pipeline_;
+    gst_bin_add_many(GST_BIN(pipeline_), src, links_.convert, sink, nullptr);
+    if (demux == nullptr) {
+      gst_bin_add(GST_BIN(pipeline_), decode);
+    } else {
+      gst_bin_add(GST_BIN(pipeline_), demux);
+      if (!gst_element_link(src, demux)) return failed("GStreamer could not build its pipeline");
+      g_signal_connect(demux, "pad-added", G_CALLBACK(onDemuxedPad), &links_);
+      g_signal_connect(demux, "no-more-pads", G_CALLBACK(onDemuxedAll), &links_);
+    }
     sink_ = GST_APP_SINK(sink);
     GstCaps* caps = gst_caps_from_string("audio/x-raw,format=F32LE,layout=interleaved");
     gst_app_sink_set_caps(sink_, caps);
     gst_caps_unref(caps);
     // As fast as it decodes, a few buffers ahead at most.
     g_object_set(sink, "sync", FALSE, "max-buffers", 8u, "drop", FALSE, nullptr);
-    if (!gst_element_link(src, decode) || !gst_element_link(links_.convert, sink))
+    if ((demux == nullptr && !gst_element_link(src, decode)) || !gst_element_link(links_.convert, sink))
       return failed("GStreamer could not build its pipeline");
     g_signal_connect(decode, "pad-added", G_CALLBACK(onPadAdded), &links_);
     g_signal_connect(decode, "no-more-pads", G_CALLBACK(onNoMorePads), &links_);

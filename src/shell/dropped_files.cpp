@@ -89,11 +89,12 @@ std::uint64_t DroppedFiles::expect() {
   return ++expected_;
 }
 
-void DroppedFiles::settle(std::uint64_t batch, std::vector<DroppedFile> files) {
-  if (batch != expected_) return;  // a newer drop came while these were opened
+bool DroppedFiles::settle(std::uint64_t batch, std::vector<DroppedFile> files) {
+  if (batch != expected_) return false;  // a newer drop came while these were opened
   settled_ = batch;
   latest_.clear();
   for (auto& file : files) latest_.push_back({make_token_(), std::move(file)});
+  return true;
 }
 
 std::vector<LentFile> DroppedFiles::list() {

@@ -80,8 +80,8 @@ class DroppedFiles {
   // A drop or a choice arrived and its files are being opened: the page's listing waits for
   // `settle` with the number returned. Withdraws the files of any drop not yet listed.
   std::uint64_t expect();
-  // The opened files of drop `batch`; ignored (files closed) when a newer drop is expected.
-  void settle(std::uint64_t batch, std::vector<DroppedFile> files);
+  // The opened files of drop `batch`; ignored (files closed, false) when a newer drop is expected.
+  bool settle(std::uint64_t batch, std::vector<DroppedFile> files);
   // True while the latest drop's files are still being opened.
   bool waiting() const { return settled_ != expected_; }
 

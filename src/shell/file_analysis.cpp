@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <utility>
 
 #include "orlenna/decode.h"
@@ -42,11 +43,18 @@ std::string analyse_open_file(const OpenFile& file, const std::string& name, con
 struct FileAnalyses::Job {
   std::atomic<bool> cancel{false};
   std::atomic<bool> finished{false};
-  Reply reply;            // touched on the window's thread only
-  bool answered = false;  // likewise
+  // The rest is touched on the window's thread only.
+  std::weak_ptr<const OpenFile> file;  // which file: a file let go of matches no later one
+  Reply reply;                         // none yet for a prepared run
+  std::optional<std::string> kept;     // a prepared run's answer, until it is asked for
+  bool answered = false;
 
   void answer(std::string json) {
     if (answered) return;
+    if (!reply) {
+      kept = std::move(json);
+      return;
+    }
     answered = true;
     Reply once = std::move(reply);
     reply = nullptr;  // whatever it holds is let go of here, on the window's thread
@@ -71,13 +79,36 @@ void FileAnalyses::reap() {
 
 void FileAnalyses::start(std::shared_ptr<const OpenFile> file, std::string name, Reply reply) {
   reap();
-  if (current_) {
-    current_->cancel = true;
-    current_->answer(failure_json(superseded));
+  if (asked_) {
+    asked_->cancel = true;
+    asked_->answer(failure_json(superseded));
   }
+  if (prepared_ && !prepared_->cancel && prepared_->file.lock() == file) {
+    asked_ = std::exchange(prepared_, nullptr);
+    asked_->reply = std::move(reply);
+    if (asked_->kept) {
+      std::string json = std::move(*asked_->kept);
+      asked_->kept.reset();
+      asked_->answer(std::move(json));
+    }
+    return;
+  }
+  // The page wants another file than the one prepared for it.
+  if (prepared_) std::exchange(prepared_, nullptr)->cancel = true;
+  asked_ = run(std::move(file), std::move(name), std::move(reply));
+}
+
+void FileAnalyses::prepare(std::shared_ptr<const OpenFile> file, std::string name) {
+  reap();
+  if (prepared_) prepared_->cancel = true;
+  prepared_ = run(std::move(file), std::move(name), nullptr);
+}
+
+std::shared_ptr<FileAnalyses::Job> FileAnalyses::run(std::shared_ptr<const OpenFile> file, std::string name,
+                                                     Reply reply) {
   auto job = std::make_shared<Job>();
+  job->file = file;
   job->reply = std::move(reply);
-  current_ = job;
   threads_.emplace_back(job, std::thread([job, file = std::move(file), name = std::move(name), analyse = analyse_,
                                           post = post_]() mutable {
     std::string json = analyse(*file, name, job->cancel);
@@ -85,6 +116,7 @@ void FileAnalyses::start(std::shared_ptr<const OpenFile> file, std::string name,
     post([job, json = std::move(json)]() mutable { job->answer(std::move(json)); });
     job->finished = true;
   }));
+  return job;
 }
 
 }  // namespace orlenna::shell

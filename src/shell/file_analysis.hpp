@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -47,16 +48,23 @@ class FileAnalyses {
   FileAnalyses(const FileAnalyses&) = delete;
   FileAnalyses& operator=(const FileAnalyses&) = delete;
 
-  // Starts analysing `file`; `reply` gets the answer on the window's thread, exactly once. A run
-  // still going is abandoned and answered `superseded` at once.
+  // Starts analysing `file`; `reply` gets the answer on the window's thread, exactly once. The run
+  // the page asked for before is abandoned and answered `superseded` at once. When prepare() has
+  // begun this file's run, the reply waits for that run, or has its answer at once.
   void start(std::shared_ptr<const OpenFile> file, std::string name, Reply reply);
+  // Starts analysing a file the page is likely to ask for next (the first of a drop), before it
+  // asks. It runs beside the run the page asked for, which it leaves alone: the page may never
+  // ask for this one (a drop beside its drop zone). A run prepared before is abandoned.
+  void prepare(std::shared_ptr<const OpenFile> file, std::string name);
 
  private:
   struct Job;
   void reap();
+  std::shared_ptr<Job> run(std::shared_ptr<const OpenFile> file, std::string name, Reply reply);
   Post post_;
   Analyse analyse_;
-  std::shared_ptr<Job> current_;
+  std::shared_ptr<Job> asked_;     // the run the page waits for
+  std::shared_ptr<Job> prepared_;  // the run begun before the page asked
   std::vector<std::pair<std::shared_ptr<Job>, std::thread>> threads_;
 };
 

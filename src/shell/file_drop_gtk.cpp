@@ -159,8 +159,15 @@ void open_in_thread(GTask*, gpointer, gpointer data, GCancellable*) {
 
 void on_opened(GObject*, GAsyncResult* result, gpointer) {
   auto& opening = *static_cast<Opening*>(g_task_get_task_data(G_TASK(result)));
-  opening.services->dropped.settle(opening.batch, std::move(opening.opened));
-  answer_waiting_listings(*opening.services);
+  FileServices& services = *opening.services;
+  // The page analyses the first file of a drop or a choice: its analysis starts now rather than
+  // when the page has listed the files and asked.
+  DroppedFile first = opening.opened.empty() ? DroppedFile{} : opening.opened.front();
+  if (services.dropped.settle(opening.batch, std::move(opening.opened)) && first.file) {
+    trace_step("analysis started");
+    services.analyses.prepare(first.file, first.name);
+  }
+  answer_waiting_listings(services);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -180,6 +181,25 @@ TEST_F(DecodeTest, NamesWhatItCannotRead) {
   const AudioAnalysis shortFile = analyzeAudio({path("blip.wav"), -1});
   EXPECT_TRUE(shortFile.status.ok());
   EXPECT_EQ(shortFile.outcome.analysis.error, "File is too short to detect a tempo");
+}
+
+// MP4 files take a shorter way through GStreamer than other formats; one without sound, or cut
+// short after its header, must still fail at once and in words, not after a long wait.
+TEST_F(DecodeTest, NamesMp4FilesWithoutSound) {
+  const Child video = spawn({"gst-launch-1.0", "-q", "videotestsrc", "num-buffers=10", "!", "avenc_mpeg4", "!",
+                             "mp4mux", "!", "filesink", "location=" + path("picture.mp4")});
+  ASSERT_EQ(video.status, 0) << "gst-launch-1.0 could not write picture.mp4";
+  std::ifstream whole(path("beat-aac.m4a"), std::ios::binary);
+  std::string head(64, '\0');
+  whole.read(head.data(), static_cast<std::streamsize>(head.size()));
+  std::ofstream(path("cut.m4a"), std::ios::binary) << head;
+  for (const char* name : {"picture.mp4", "cut.m4a"}) {
+    const auto started = std::chrono::steady_clock::now();
+    const AudioAnalysis a = analyzeAudio({path(name), -1});
+    EXPECT_FALSE(a.status.ok()) << name;
+    EXPECT_FALSE(a.status.error.empty()) << name;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << name << ": " << a.status.error;
+  }
 }
 
 TEST_F(DecodeTest, ManyChannelsNeedNoMoreMemoryThanTwo) {

@@ -76,6 +76,50 @@ TEST(FileAnalyses, ANewerRequestAbandonsTheRunningOne) {
   EXPECT_EQ(second[0], R"({"ok":true})");
 }
 
+// The first file of a drop is analysed before the page asks; the page's request then takes that
+// run over, and a run begun for a drop the page never takes leaves the page's own request alone.
+TEST(FileAnalyses, APreparedRunAnswersThePagesRequestForItsFile) {
+  Window window;
+  std::atomic<int> runs{0};
+  std::atomic<bool> release_long{false};
+  FileAnalyses analyses(window.post(), [&](const OpenFile&, const std::string& name, const std::atomic<bool>& cancel) {
+    ++runs;
+    while (name == "long.wav" && !release_long && !cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (cancel) return failure_json(superseded);
+    return nlohmann::json{{"ok", true}, {"name", name}}.dump();
+  });
+  auto song = some_file();
+  analyses.prepare(song, "song.wav");
+  window.run_until([] { return false; }, std::chrono::milliseconds(200));  // finished before it is asked for
+  std::vector<std::string> asked;
+  analyses.start(song, "song.wav", [&](std::string json) { asked.push_back(json); });
+  ASSERT_EQ(asked.size(), 1u) << "a finished prepared run answers at once";
+  EXPECT_EQ(nlohmann::json::parse(asked[0])["name"], "song.wav");
+  EXPECT_EQ(runs, 1);
+
+  // The page waits for a long file; a drop beside the drop zone prepares another file meanwhile.
+  std::vector<std::string> waiting, other;
+  analyses.start(some_file(), "long.wav", [&](std::string json) { waiting.push_back(json); });
+  analyses.prepare(some_file(), "beside.wav");
+  window.run_until([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_TRUE(waiting.empty()) << "the page's own request is not abandoned for a file it did not ask for";
+  release_long = true;
+  window.run_until([&] { return !waiting.empty(); });
+  ASSERT_EQ(waiting.size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(waiting[0])["name"], "long.wav");
+
+  // Still running when asked for: the reply waits for that run rather than starting another.
+  release_long = false;
+  auto late = some_file();
+  analyses.prepare(late, "long.wav");
+  analyses.start(late, "long.wav", [&](std::string json) { other.push_back(json); });
+  release_long = true;
+  window.run_until([&] { return !other.empty(); });
+  ASSERT_EQ(other.size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(other[0])["name"], "long.wav");
+  EXPECT_EQ(runs, 4);
+}
+
 TEST(FileAnalyses, ClosingAbandonsWhatRuns) {
   Window window;
   std::atomic<bool> stopped{false};
