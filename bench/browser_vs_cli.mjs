@@ -13,6 +13,7 @@ import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { parseArgs } from 'node:util';
 import { startServer, launchBrowser, openPage } from '../tests/e2e/harness.mjs';
+import { dropHeldFile, holdFile } from './page_drop.mjs';
 import { clickTrack, encodeWav } from '../tests/fixtures/wav.mjs';
 
 const { values } = parseArgs({
@@ -49,19 +50,9 @@ function cliAnswer(file) {
 async function browserAnswer(browser, url, file) {
   const { page } = await openPage(browser, { url, path: '/dev.html', stored: null });
   page.setDefaultTimeout(600000);
-  const body = readFileSync(file);
-  await page.route('**/bench/file', (route) => route.fulfill({ body, contentType: 'application/octet-stream' }));
-  return page.evaluate(async (name) => {
-    const file = new File([await (await fetch('/bench/file')).blob()], name);
-    const dt = new DataTransfer();
-    dt.items.add(file);
-    const zone = document.getElementById('t-drop');
-    zone.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
-    await new Promise((r) => setTimeout(r, 0));
-    await new Promise((done) => {
-      const check = () => (zone.classList.contains('busy') ? setTimeout(check, 20) : done());
-      check();
-    });
+  await holdFile(page, readFileSync(file), basename(file));
+  await dropHeldFile(page);
+  return page.evaluate(async () => {
     const { det } = await import('/app/js/detect/record.js');
     if (!det) return { error: document.getElementById('t-dropnote').textContent };
     const shown = { bpm: det.bpm, confidence: det.confidence, downbeat: det.downbeat, offset: det.offset, alternatives: det.alternatives };
@@ -79,7 +70,7 @@ async function browserAnswer(browser, url, file) {
     return {
       shown, identical: same(shown, oracle), peaksSame, rate: det.buffer.sampleRate, channels: det.buffer.numberOfChannels,
     };
-  }, basename(file)).finally(() => page.context().close());
+  }).finally(() => page.context().close());
 }
 
 const dir = mkdtempSync(join(tmpdir(), 'orlenna-vs-cli-'));

@@ -7,6 +7,7 @@
 import { readFileSync, readdirSync } from 'node:fs';
 import { startServer, launchBrowser, openPage } from '../tests/e2e/harness.mjs';
 import { clickTrackWav } from '../tests/fixtures/wav.mjs';
+import { dropHeldFile, holdFile } from './page_drop.mjs';
 
 // This process and every process below it.
 function family(root) {
@@ -38,10 +39,7 @@ try {
   const body = Buffer.from(clickTrackWav({ bpm: 124, seconds: 300, channels: 2 }));
   const { page } = await openPage(browser, { url: server.url, stored: null });
   page.setDefaultTimeout(600000);
-  await page.route('**/bench/track.wav', (route) => route.fulfill({ body, contentType: 'audio/wav' }));
-  await page.evaluate(async () => {
-    window.__file = new File([await (await fetch('/bench/track.wav')).blob()], 'track.wav');
-  });
+  await holdFile(page, body, 'track.wav');
   const idle = residentKiB();
   let peak = idle;
   let running = true;
@@ -51,17 +49,7 @@ try {
       await new Promise((r) => setTimeout(r, 20));
     }
   })();
-  await page.evaluate(async () => {
-    const dt = new DataTransfer();
-    dt.items.add(window.__file);
-    const zone = document.getElementById('t-drop');
-    zone.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
-    await new Promise((r) => setTimeout(r, 0));
-    await new Promise((done) => {
-      const check = () => (zone.classList.contains('busy') ? setTimeout(check, 20) : done());
-      check();
-    });
-  });
+  await dropHeldFile(page);
   running = false;
   await sampler;
   const mb = (kib) => Math.round(kib / 1024);
