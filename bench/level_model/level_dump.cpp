@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "evidence.h"
+#include "choose_level.h"
 #include "metrical_levels.h"
 #include "orlenna/decode.h"
 
@@ -45,7 +46,8 @@ int main(int argc, char** argv) {
     line["strongest"] = ev.finals.front().bpm;
     for (const Level& l : metricalLevels(ev, duration)) {
       line["levels"].push_back({{"bpm", l.tempo.bpm}, {"raw", l.tempo.raw}, {"score", l.tempo.score},
-                                {"refined", l.refined}, {"f", l.features}});
+                                {"refined", l.refined}, {"steady", gridSteadiness(ev.odf, ev.fps, l.tempo)},
+                                {"f", l.features}});
     }
     std::printf("%s\n", line.dump().c_str());
     std::fflush(stdout);

@@ -1,10 +1,12 @@
 // Trains the detector's level choice and confidence from the development corpus and writes
 // the weights beside this script (weights.json) and into the engine (engine/src/level_model.h).
 //   node bench/level_model/train.mjs [--corpus DIR] [--dump FILE] [--bin build/level_dump]
-//     [--cv] (also leave-one-style-out accuracy) [--check] (writes nothing) [--hidden N] [--l2 X]
+//     [--cv [--folds N]] (also styles-held-out accuracy) [--check] (writes nothing)
+//     [--hidden N] [--l2 X] [--iterations N] [--conf-folds N]
 // The level choice is a softmax over each file's levels (a linear score per level, the
 // features of engine/src/metrical_levels.h); the target is the level within 4 % of the
-// stated tempo. The confidence is a logistic regression of "the chosen level is right".
+// stated tempo. The confidence is a logistic regression of "the chosen level is right",
+// learnt from choices made without each file.
 import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { homedir } from 'node:os';
@@ -21,6 +23,12 @@ const opt = (name, fallback) => {
 const corpus = resolve(opt('--corpus', join(process.env.XDG_CACHE_HOME || join(homedir(), '.cache'), 'orlenna-corpus')));
 const pieces = readFileSync(join(corpus, 'manifest.jsonl'), 'utf8').trim().split('\n').map((l) => JSON.parse(l));
 
+const FEATURES = ['score', 'octave', 'octave_sq', 'density_sq', 'alt', 'offbeat', 'low_offbeat',
+  'beat_alt', 'low_alt', 'backbeat', 'bar3', 'bar4', 'loop', 'mid_offbeat', 'mid_backbeat', 'mid_alt',
+  'period2', 'period3', 'period4', 'low_period2', 'low_period3', 'low_period4', 'mid_period2', 'mid_period3', 'mid_period4',
+  'half_bar3', 'triplets'];
+const NF = FEATURES.length;
+
 // The engine's view of every file, measured once and kept beside the corpus; files added
 // since are measured on the next run, --remeasure measures everything again.
 const dumpPath = resolve(opt('--dump', join(corpus, 'levels.jsonl')));
@@ -29,7 +37,8 @@ if (existsSync(dumpPath) && !args.includes('--remeasure')) {
   for (const line of readFileSync(dumpPath, 'utf8').trim().split('\n')) {
     if (!line) continue;
     const d = JSON.parse(line);
-    dump.set(resolve(d.file), d);
+    // A measurement by an older level_dump, with other features, is taken again.
+    if (d.levels.every((l) => l.f.length === NF && l.steady !== undefined)) dump.set(resolve(d.file), d);
   }
 }
 const missing = pieces.map((p) => join(corpus, p.file)).filter((f) => !dump.has(f));
@@ -44,12 +53,14 @@ if (missing.length) {
   writeFileSync(dumpPath, [...dump.values()].map((d) => JSON.stringify(d)).join('\n') + '\n');
 }
 
-const FEATURES = ['score', 'octave', 'octave_sq', 'density_sq', 'alt', 'offbeat', 'low_offbeat',
-  'beat_alt', 'low_alt', 'backbeat', 'bar3', 'bar4', 'loop', 'mid_offbeat', 'mid_backbeat', 'mid_alt',
-  'period2', 'period3', 'period4', 'low_period2', 'low_period3', 'low_period4', 'mid_period2', 'mid_period3', 'mid_period4'];
-const NF = FEATURES.length;
-const L2 = Number(opt('--l2', '0.001'));
+
+const L2 = Number(opt('--l2', '0.01'));
 const rel = (a, b) => Math.abs(a - b) / b;
+// The engine's steadiness gate (engine/src/choose_level.h): 0 up to STEADY_NONE, 1 from
+// STEADY_FULL, linear between.
+const STEADY_NONE = 0.5;
+const STEADY_FULL = 0.9;
+const steadyGate = (s) => Math.min(1, Math.max(0, (s - STEADY_NONE) / (STEADY_FULL - STEADY_NONE)));
 
 const files = [];
 for (const p of pieces) {
@@ -63,8 +74,8 @@ for (const p of pieces) {
 }
 
 const dot = (w, f) => f.reduce((s, x, k) => s + w[k] * x, 0);
-const HIDDEN = Number(opt('--hidden', '6'));
-const ITERATIONS = Number(opt('--iterations', '2000'));
+const HIDDEN = Number(opt('--hidden', '5'));
+const ITERATIONS = Number(opt('--iterations', '1000'));
 
 // Features are standardised over all levels of all files before they meet the weights.
 const allLevels = files.flatMap((f) => f.d.levels);
@@ -161,15 +172,25 @@ const reachable = files.filter((f) => f.target >= 0).length;
 console.log(`files with a level within 4 %: ${reachable} of ${files.length}`);
 
 const w = trainLevels(files);
+// The confidence learns from choices made without the file itself (files dealt into
+// CONF_FOLDS groups, each group's choices by a model trained on the others): on its own
+// training files the model is surer than it will ever be on a user's.
+const CONF_FOLDS = Number(opt('--conf-folds', '5'));
+const heldOut = new Map();
+for (let k = 0; k < CONF_FOLDS; k++) {
+  const m = trainLevels(files.filter((_, i) => i % CONF_FOLDS !== k));
+  files.forEach((f, i) => { if (i % CONF_FOLDS === k) heldOut.set(f, choose(m, f.d)); });
+}
 let right = 0;
 const conf = [];
 for (const f of files) {
-  const { level, share } = choose(w, f.d);
+  right += rel(choose(w, f.d).level.bpm, f.piece.bpm) <= 0.04;
+  const { level, share } = heldOut.get(f);
   const ok = rel(level.bpm, f.piece.bpm) <= 0.04;
-  right += ok;
   const p = Math.min(Math.max(share, 1e-6), 1 - 1e-6);
   const agrees = rel(f.d.strongest, level.bpm) < 0.02 ? 1 : 0;
-  conf.push({ x: [1, Math.log(p / (1 - p)), Math.log(Math.max(level.raw / f.d.mean, 1e-3)), level.f[FEATURES.indexOf('loop')], agrees], y: ok ? 1 : 0 });
+  conf.push({ x: [1, Math.log(p / (1 - p)), Math.log(Math.max(level.raw / f.d.mean, 1e-3)), level.f[FEATURES.indexOf('loop')], agrees],
+    steady: steadyGate(level.steady), y: ok ? 1 : 0 });
 }
 console.log(`training Acc1 ${(100 * right / files.length).toFixed(1)} %`);
 console.log('linear weights:', FEATURES.map((n, k) => `${n} ${w.w[k].toFixed(3)}`).join(', '));
@@ -185,16 +206,21 @@ for (let it = 0; it < 5000; it++) {
   }
   for (let k = 0; k < NC; k++) c[k] -= 0.5 * g[k];
 }
-// The page calls 0.7 or more sure: shift the scale so that answers there are right at least
-// 19 times in 20 on the corpus (the ranking, and so the ROC curve, does not change).
-const zs = conf.map(({ x, y }) => ({ z: dot(c, x), y })).sort((a, b) => b.z - a.z);
-let cut = zs[0].z;
-let good = 0;
-zs.forEach(({ z, y }, i) => {
-  good += y;
-  if (good / (i + 1) >= 0.95) cut = z;
-});
-c[0] += Math.log(0.7 / 0.3) - cut;
+// The page calls 0.7 or more sure: shift the bias so that answers there are right at least
+// 19 times in 20 on the corpus, with as many answers there as that allows (a shift of the
+// bias keeps the ranking by the regression; the gate reorders only where it bites).
+const finalConf = (b) => conf.map(({ x, steady, y }) => ({ v: steady / (1 + Math.exp(-(dot(c, x) + b))), y }));
+let shift = -10;
+let most = -1;
+for (let b = -10; b <= 10; b += 0.005) {
+  const sure = finalConf(b).filter(({ v }) => v >= 0.7);
+  const good = sure.filter(({ y }) => y).length;
+  if (sure.length && good / sure.length >= 0.95 && sure.length > most) {
+    most = sure.length;
+    shift = b;
+  }
+}
+c[0] += shift;
 console.log('confidence weights:', c.map((x) => x.toFixed(3)).join(', '));
 
 if (args.includes('--check')) process.exit(0);
@@ -231,7 +257,7 @@ inline constexpr std::array<double, LEVEL_UNITS> LEVEL_OUT = {${w.v.map(fmt).joi
 
 // Confidence = logistic(bias + margin x ln(p / (1 - p)) + sharpness x ln(raw / mean)
 //                       + loop x [snapped] + strongest x [the strongest grid]), p the chosen
-// level's share.
+// level's share; times the steadiness gate (choose_level.h), which this script does not set.
 inline constexpr double CONFIDENCE_BIAS = ${fmt(c[0])};
 inline constexpr double CONFIDENCE_MARGIN = ${fmt(c[1])};
 inline constexpr double CONFIDENCE_SHARPNESS = ${fmt(c[2])};

@@ -48,7 +48,8 @@ Analysis analyzeWorking(const WorkingSignal& signal, double duration, const Temp
   // The strongest grid is what the search alone would have answered.
   const double strongest = ev.finals.front().bpm;
   const bool agrees = std::fabs(strongest - choice.best.bpm) / choice.best.bpm < LEVEL_DUPLICATE;
-  result.confidence = levelConfidence(choice.share, best.raw, ev.mean, loop.has_value(), agrees);
+  result.confidence = levelConfidence(choice.share, best.raw, ev.mean,
+                                      gridSteadiness(odf, ev.fps, best), loop.has_value(), agrees);
   if (loop) result.snapped = LoopSnap{loop->beats, loop->beats / BEATS_PER_BAR};
   result.alternatives = levelAlternatives(choice.levels, best.bpm, strongest);
 

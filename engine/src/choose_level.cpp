@@ -4,6 +4,7 @@
 #include "confidence.h"
 #include "constants.h"
 #include "elementary.h"
+#include "grid_score.h"
 #include "level_model.h"
 #include "rounding.h"
 
@@ -33,10 +34,27 @@ double levelLogit(const Level& level) {
 
 // The chosen tempo measured by the full search; a relative examined at one tempo only is
 // refined now, and keeps its own measurement if the search wanders off to another level.
-ScoredTempo measured(std::span<const float> odf, double fps, const Level& level) {
-  if (level.refined) return level.tempo;
-  const ScoredTempo r = refine(odf, fps, level.tempo.bpm);
-  return std::fabs(r.bpm - level.tempo.bpm) / level.tempo.bpm < LEVEL_DUPLICATE ? r : level.tempo;
+// A finalist on a related level can pin the tempo down better than the search on this one
+// (a clean double-time hat line over a loose half-time groove): the exact relative of every
+// finalist that falls on this level is measured too, and the strongest grid is kept.
+ScoredTempo measured(std::span<const float> odf, double fps, const Level& level,
+                     const std::vector<ScoredTempo>& finals) {
+  const double bpm = level.tempo.bpm;
+  ScoredTempo best = level.tempo;
+  if (!level.refined) {
+    const ScoredTempo r = refine(odf, fps, bpm);
+    if (std::fabs(r.bpm - bpm) / bpm < LEVEL_DUPLICATE) best = r;
+  }
+  for (const ScoredTempo& f : finals) {
+    for (double ratio : RELATIVES) {
+      const double v = f.bpm * ratio;
+      if (v < BPM_MIN || v > BPM_MAX || !(std::fabs(v - bpm) / bpm < LEVEL_DUPLICATE)) continue;
+      if (v == best.bpm) continue;
+      const ScoredTempo s = fullScore(odf, fps, v);
+      if (s.raw > best.raw) best = s;
+    }
+  }
+  return best;
 }
 
 // The octave of `bpm` nearest to it inside the range; nothing when there is none.
@@ -77,7 +95,7 @@ LevelChoice chooseLevel(const Evidence& ev, double duration, const LevelRange& r
       if (pick == out.levels.size()) pick = 0;
     }
   }
-  out.best = measured(odf, fps, out.levels[pick]);
+  out.best = measured(odf, fps, out.levels[pick], ev.finals);
 
   // The share among the levels the answer could have been (those inside the range).
   double total = 0;
@@ -88,12 +106,23 @@ LevelChoice chooseLevel(const Evidence& ev, double duration, const LevelRange& r
   return out;
 }
 
-double levelConfidence(double share, double raw, double mean, bool snapped, bool strongest) {
+double levelConfidence(double share, double raw, double mean, double steadiness, bool snapped,
+                       bool strongest) {
   const double p = std::min(std::max(share, 1e-6), 1 - 1e-6);
   const double sharp = std::max(raw / mean, 1e-3);
-  return clamp01(logistic(CONFIDENCE_BIAS + CONFIDENCE_MARGIN * portable::ln(p / (1 - p)) +
-                          CONFIDENCE_SHARPNESS * portable::ln(sharp) +
-                          (snapped ? CONFIDENCE_LOOP : 0) + (strongest ? CONFIDENCE_STRONGEST : 0)));
+  // How likely this level is the one counted, given that there is a beat at all (the model,
+  // trained on music that has one), times how surely there is one.
+  const double right = logistic(CONFIDENCE_BIAS + CONFIDENCE_MARGIN * portable::ln(p / (1 - p)) +
+                                CONFIDENCE_SHARPNESS * portable::ln(sharp) +
+                                (snapped ? CONFIDENCE_LOOP : 0) +
+                                (strongest ? CONFIDENCE_STRONGEST : 0));
+  const double beat = clamp01((steadiness - STEADY_NONE) / (STEADY_FULL - STEADY_NONE));
+  return clamp01(right * beat);
+}
+
+double gridSteadiness(std::span<const float> odf, double fps, const ScoredTempo& tempo) {
+  const double local = gridScore(odf, fps, tempo.bpm, STEADINESS_SEGMENT).score;
+  return local > 0 ? tempo.raw / local : 0;
 }
 
 std::vector<double> levelAlternatives(const std::vector<Level>& levels, double bpm,

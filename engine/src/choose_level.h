@@ -9,6 +9,13 @@
 
 namespace orlenna {
 
+// Segment length in seconds of the phase-free score that the steadiness compares with.
+inline constexpr double STEADINESS_SEGMENT = 4;
+// A steadiness up to STEADY_NONE says nothing of a beat (random onsets reach 0.25 to 0.6),
+// one from STEADY_FULL says the beat is there (most music: its median is near 0.97).
+inline constexpr double STEADY_NONE = 0.5;
+inline constexpr double STEADY_FULL = 0.9;
+
 struct LevelChoice {
   ScoredTempo best;           // the chosen level, measured by the full search
   std::vector<Level> levels;  // every level examined, most plausible first
@@ -27,9 +34,15 @@ struct LevelRange {
 LevelChoice chooseLevel(const Evidence& ev, double duration, const LevelRange& range = {});
 
 // 0..1 from the chosen level's share, how far its grid stands out of the envelope (raw
-// over the envelope mean), whether the file length fitted it exactly and whether it is the
-// strongest grid too (the plain grid search agrees).
-double levelConfidence(double share, double raw, double mean, bool snapped, bool strongest);
+// over the envelope mean), how steady that grid is (gridSteadiness), whether the file length
+// fitted it exactly and whether it is the strongest grid too (the plain grid search agrees).
+double levelConfidence(double share, double raw, double mean, double steadiness, bool snapped,
+                       bool strongest);
+
+// The grid's score over the whole stretch at one phase over its score when every 4 s may
+// choose its own phase: about 1 for a steady beat, far less for onsets without a tempo, whose
+// every stretch fits a grid of its own.
+double gridSteadiness(std::span<const float> odf, double fps, const ScoredTempo& tempo);
 
 // Up to MAX_ALTERNATIVES other levels, most plausible first, each more than
 // ALTERNATIVE_DISTANCE from `bpm`, rounded to 2 decimals; `strongest` (the strongest grid,

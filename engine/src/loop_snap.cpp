@@ -43,7 +43,8 @@ std::optional<LoopFit> snapToLoop(std::span<const float> odf, double fps, double
         same ? fullScore(odf, fps, loop.bpm, best.alt) : fullScore(odf, fps, loop.bpm);
     // A change of level is a much stronger decision: the grid must hold up on its own.
     const double need = same ? best.score * LOOP_SAME_LEVEL_MIN : best.score * LOOP_LEVEL_MIN;
-    const bool within = same && relative(loop.bpm, best.bpm) < tol;
+    const bool within = same && relative(loop.bpm, best.bpm) < tol &&
+                        ls.score >= best.score * LOOP_WITHIN_MIN;
     if (!within && !(ls.score >= need)) continue;
     if (!choice || ls.score > choice->tempo.score) choice = LoopFit{ls, loop.beats};
   }

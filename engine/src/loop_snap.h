@@ -20,6 +20,11 @@ inline constexpr double LOOP_FREE_DUR = 8;
 // bar is almost 1 because the continuous search always finds a maximum a hair above the
 // discrete whole-bar tempo, although the latter is the exact answer.
 inline constexpr double LOOP_SAME_LEVEL_MIN = 0.97;
+// Share of the leader's score a whole-bar tempo within the tolerance must still reach. A
+// file that merely happens to be nearly whole bars long (a minute of a song cut anywhere)
+// loses most of its grid when forced onto them, where an exported loop keeps it: on the
+// development corpus loops keep 0.83 or more, such files 0.75 or less.
+inline constexpr double LOOP_WITHIN_MIN = 0.8;
 
 struct LoopFit {
   ScoredTempo tempo;

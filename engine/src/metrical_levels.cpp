@@ -21,6 +21,9 @@ double log2(double x) { return portable::ln(x) / portable::ln(2); }
 // ln of a ratio that may be 0, floored where the difference stops mattering.
 double lnFloored(double x) { return x > 0.001 ? portable::ln(x) : portable::ln(0.001); }
 
+// ln of a ratio kept within 0.1 to 10.
+double lnBounded(double x) { return portable::ln(std::min(10.0, std::max(0.1, x))); }
+
 // Weaker over stronger of two sums.
 double evenness(double a, double b) {
   const double hi = std::max(a, b);
@@ -126,13 +129,23 @@ void describeLevel(const Evidence& ev, double duration, double onsetsPerSecond, 
     const double every = gridScore(bands[b], fps, bpm, 0).score;
     for (int k = 2; k <= 4; ++k) {
       const double r = ratio(gridScore(bands[b], fps, bpm / k, 0).score, every);
-      f[F_PERIOD2 + 3 * b + (k - 2)] = portable::ln(std::min(10.0, std::max(0.1, r)));
+      f[F_PERIOD2 + 3 * b + (k - 2)] = lnBounded(r);
     }
   }
 
   f[F_BAR3] = portable::ln(std::max(1.0, peakOverMean(cycleProfile(low, period, phase, 3, 1))));
   f[F_BAR4] = portable::ln(std::max(1.0, peakOverMean(cycleProfile(low, period, phase, 4, 1))));
   f[F_LOOP] = wholeBars(duration, fps, bpm) ? 1 : 0;
+
+  // A bar of three beats starts on the beat with the most low end.
+  const std::vector<double> o3 = cycleProfile(odf, period, phase, 3, 2);
+  const std::vector<double> l3 = cycleProfile(low, period, phase, 3, 2);
+  int one = 0;
+  for (int b = 1; b < 3; ++b)
+    if (l3[2 * b] > l3[2 * one]) one = b;
+  f[F_HALF_BAR3] = lnBounded(ratio(2 * o3[(2 * one + 3) % 6], o3[(2 * one + 2) % 6] + o3[(2 * one + 4) % 6]));
+  const std::vector<double> sixths = cycleProfile(odf, period, phase, 1, 6);
+  f[F_TRIPLETS] = lnBounded(ratio(sixths[2] + sixths[4], 2 * sixths[3]));
 }
 
 std::vector<Level> metricalLevels(const Evidence& ev, double duration) {

@@ -45,6 +45,9 @@ enum LevelFeature {
   F_PERIOD2, F_PERIOD3, F_PERIOD4,
   F_LOW_PERIOD2, F_LOW_PERIOD3, F_LOW_PERIOD4,
   F_MID_PERIOD2, F_MID_PERIOD3, F_MID_PERIOD4,
+  F_HALF_BAR3,   // ln of the point halfway through a 3-beat bar over its 2nd and 3rd beats:
+                 // six eighths counted in quarters put an accent there, three quarters do not
+  F_TRIPLETS,    // ln of the beat's thirds over its half: a beat divided in three, not two
   LEVEL_FEATURES
 };
 

@@ -75,6 +75,18 @@ TEST(LoopSnap, KeepingTheLevelLeavesWholeBarsOnOtherLevelsAlone) {
   EXPECT_FALSE(snapToLoop(odf, FPS, 30, leader, true));
 }
 
+TEST(LoopSnap, ANearlyWholeBarLengthDoesNotPullTheGridOffTheBeats) {
+  // A minute of impulses at 120 BPM in a file of 60.1 s: 120 beats would be 119.80 BPM,
+  // inside the tolerance, but that grid drifts a tenth of a second off the beats.
+  const std::vector<float> odf = impulses(5177, 120);
+  const ScoredTempo leader = fullScore(odf, FPS, 120);
+  EXPECT_FALSE(snapToLoop(odf, FPS, 60.1, leader, true));
+  // The same beats in a file of exactly 60 s are a loop of 120 beats.
+  const std::optional<LoopFit> loop = snapToLoop(odf, FPS, 60, fullScore(odf, FPS, 120.01), true);
+  ASSERT_TRUE(loop);
+  EXPECT_EQ(loop->tempo.bpm, 120);
+}
+
 TEST(Confidence, LimitedToZeroToOne) {
   EXPECT_EQ(clamp01(-0.5), 0);
   EXPECT_EQ(clamp01(1.5), 1);

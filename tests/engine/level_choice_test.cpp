@@ -28,10 +28,14 @@ constexpr double SONG = 95;
 const Groove FAST_BACKBEAT = {174, 2, "x...x...", "..x...x.", "xxxxxxxx"};
 // Hip-hop at 75: its eighth-note hats would be quarter notes at 150, under a snare on 3.
 const Groove HALF_TIME = {75, 4, "x......x..x.....", "....x.......x...", "x.o.x.o.x.o.x.o."};
+// Six eighths a bar, accents on the first and fourth: counted in quarter notes, three a bar,
+// as the tempo of a project or a score in 6/8 is written.
+const Groove SIX_EIGHT = {100, 2, "x.....", "...x..", "xooxoo"};
 
 TEST(LevelChoice, GroovesGiveTheTempoTheyAreWrittenIn) {
   struct Case { const char* name; Groove groove; };
-  const Case cases[] = {{"backbeat at 174", FAST_BACKBEAT}, {"half-time at 75", HALF_TIME}};
+  const Case cases[] = {
+      {"backbeat at 174", FAST_BACKBEAT}, {"half-time at 75", HALF_TIME}, {"6/8 at 100", SIX_EIGHT}};
   for (const Case& c : cases) {
     const Analysis a = run(testsignals::groove(c.groove, SONG, RATE), SONG);
     ASSERT_TRUE(a.ok()) << c.name << ": " << a.error;
