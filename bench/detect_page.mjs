@@ -1,13 +1,17 @@
-// From drop to result in headless Chromium, split into decoding, mixing and the engine, and the
-// longest main-thread task while the worker analyses. A measurement, not a test.
+// From drop to result in headless Chromium, split into decoding, the page's work between the
+// decoded buffer and the engine's request (the channels handed over), the engine on its worker,
+// and the longest main-thread tasks: while the worker analyses, and from drop to result. A
+// measurement, not a test.
 //
-//   node bench/detect_page.mjs [--runs 3]      (ORLENNA_PAGE: the bundled page, built with the engine)
+//   node bench/detect_page.mjs [--runs 3] [--seconds 30,300]
+//   (ORLENNA_PAGE: the bundled page, built with the engine)
 import { parseArgs } from 'node:util';
 import { startServer, launchBrowser, openPage } from '../tests/e2e/harness.mjs';
 import { clickTrackWav } from '../tests/fixtures/wav.mjs';
 
-const { values } = parseArgs({ options: { runs: { type: 'string', default: '3' } } });
+const { values } = parseArgs({ options: { runs: { type: 'string', default: '3' }, seconds: { type: 'string', default: '30,300' } } });
 const RUNS = Number(values.runs);
+const LENGTHS = values.seconds.split(',').map(Number);
 
 // Timestamps of each stage, taken around the platform calls the page makes.
 const probe = () => {
@@ -21,11 +25,18 @@ const probe = () => {
   const Real = window.Worker;
   window.Worker = class extends Real {
     postMessage(message, transfer) {
-      if (!(message && message.ping)) {
+      // The first message of an analysis: the whole request, or the start of the pieces.
+      if (message && !message.ping && !message.piece && !message.finish) {
         mark('request');
         // The page's own handler runs before this one and already draws the result: the
-        // event's time is when the answer arrived, which ends the analysis window.
-        this.addEventListener('message', (e) => window.__marks.push({ what: 'reply', t: e.timeStamp }), { once: true });
+        // event's time is when the answer arrived, which ends the analysis window. Pieces
+        // given back are not the answer.
+        const answered = (e) => {
+          if (e.data && e.data.piece) return;
+          window.__marks.push({ what: 'reply', t: e.timeStamp });
+          this.removeEventListener('message', answered);
+        };
+        this.addEventListener('message', answered);
       }
       super.postMessage(message, transfer);
     }
@@ -58,14 +69,22 @@ async function measure(browser, url, seconds) {
     await new Promise((r) => setTimeout(r, 200)); // let the observer deliver the last entries
     const at = (what) => window.__marks.find((m) => m.what === what).t;
     const during = window.__long.filter((e) => e.start >= at('request') && e.start < at('reply'));
+    const run = window.__long.filter((e) => e.start >= t0 && e.start < end);
+    const longest = run.reduce((a, e) => (e.duration > a.duration ? e : a), { start: t0, duration: 0 });
+    // The decoder's own finishing work (building the decoded buffer) is a task of the browser's
+    // that starts before decoding ends: what starts after it is the page's.
+    const afterDecode = run.filter((e) => e.start >= at('decode-end'));
     return {
       total: end - t0,
       read: at('decode-start') - t0,
       decode: at('decode-end') - at('decode-start'),
-      mix: at('request') - at('decode-end'),
+      handOver: at('request') - at('decode-end'),
       engine: at('reply') - at('request'),
       answerToShown: end - at('reply'),
       longestWhileAnalysing: Math.max(0, ...during.map((e) => e.duration)),
+      longestDropToResult: longest.duration,
+      itsStartAfterDrop: longest.start - t0,
+      longestAfterDecoded: Math.max(0, ...afterDecode.map((e) => e.duration)),
       longestOverall: Math.max(0, ...window.__long.map((e) => e.duration)),
       tempo: document.getElementById('t-det').textContent,
     };
@@ -87,7 +106,7 @@ const server = await startServer();
 const browser = await launchBrowser();
 const fmt = (v) => (typeof v === 'number' ? v.toFixed(0).padStart(6) : String(v).padStart(6));
 try {
-  for (const seconds of [30, 300]) {
+  for (const seconds of LENGTHS) {
     const runs = [];
     for (let i = 0; i < RUNS; i++) runs.push(await measure(browser, server.url, seconds));
     const keys = Object.keys(runs[0]);

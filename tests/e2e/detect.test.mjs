@@ -7,9 +7,11 @@ import { clickTrackWav } from '../fixtures/wav.mjs';
 
 const env = useBrowser(test);
 
-// Counts the workers the page starts and what it sends them. `hold` keeps analysis requests
-// back from worker number `hold` (1-based), so a test can catch that worker mid-analysis;
-// `mute` drops everything sent to the worker, as if it never started at all.
+// Counts the workers the page starts and what it sends them: 'ping', 'begin', 'finish' or
+// 'request' in `sent`, and the pieces of samples handed over in `pieces`, with `copied` set if
+// any of them stayed behind instead of moving. `hold` keeps analysis messages back from worker
+// number `hold` (1-based), so a test can catch that worker mid-analysis; `mute` drops
+// everything sent to the worker, as if it never started at all.
 const watchWorkers = () => {
   const Real = window.Worker;
   window.__workers = [];
@@ -18,20 +20,28 @@ const watchWorkers = () => {
   window.Worker = class extends Real {
     constructor(...args) {
       super(...args);
-      this.rec = { n: window.__workers.length + 1, terminated: false, sent: [] };
+      this.rec = { n: window.__workers.length + 1, terminated: false, sent: [], pieces: 0, copied: false };
       window.__workers.push(this.rec);
     }
     postMessage(message, transfer) {
       const ping = !!(message && message.ping);
       if (window.__mute) return;
-      if (!ping && window.__hold === this.rec.n) { this.rec.sent.push('held'); return; }
+      const once = (what) => { if (!this.rec.sent.includes(what)) this.rec.sent.push(what); };
+      if (!ping && window.__hold === this.rec.n) { once('held'); return; }
       if (!ping && window.__crash) {
-        this.rec.sent.push('crashed');
-        setTimeout(() => this.dispatchEvent(new ErrorEvent('error', { message: 'out of memory', cancelable: true })));
+        if (!this.rec.sent.includes('crashed')) {
+          setTimeout(() => this.dispatchEvent(new ErrorEvent('error', { message: 'out of memory', cancelable: true })));
+        }
+        once('crashed');
         return;
       }
       super.postMessage(message, transfer);
-      this.rec.sent.push(ping ? 'ping' : { name: 'request', detached: message.samples.buffer.byteLength === 0 });
+      if (message.piece) {
+        this.rec.pieces += 1;
+        this.rec.copied ||= message.piece.buffer.byteLength !== 0;
+        return;
+      }
+      this.rec.sent.push(ping ? 'ping' : message.begin ? 'begin' : message.finish ? 'finish' : 'request');
     }
     terminate() {
       this.rec.terminated = true;
@@ -130,7 +140,7 @@ test('the drop zone is a labelled button that opens a chooser for audio files', 
   await page.context().close();
 });
 
-test('a click track gives its tempo, the grid caption and notes on a fresh worker fed without copying', async () => {
+test('a click track gives its tempo, the grid caption and notes on a fresh worker fed in moved pieces', async () => {
   const { page, errors } = await open(watchWorkers, watchTitles);
   await drop(page, [CLICK]);
   await settled(page);
@@ -144,7 +154,8 @@ test('a click track gives its tempo, the grid caption and notes on a fresh worke
   assert.deepEqual(await page.evaluate(() => window.__titles), ['Analysing click-120.wav', 'Drop another file']);
   const [worker, ...more] = await workers(page);
   assert.deepEqual(more, []);
-  assert.deepEqual(worker.sent, ['ping', { name: 'request', detached: true }]);
+  // 20 s at 44.1 kHz: four pieces.
+  assert.deepEqual(worker, { n: 1, terminated: false, sent: ['ping', 'begin', 'finish'], pieces: 4, copied: false });
   assert.equal(await page.evaluate(() => window.__dropPrevented), true);
   assert.deepEqual(errors, []);
   await page.context().close();
@@ -184,6 +195,30 @@ test('every failure is told in the drop zone and leaves the previous result on s
   await page.context().close();
 });
 
+test('a file too long to decode in the page is refused before decoding, and the result stays', async () => {
+  const countDecodes = () => {
+    window.__decodes = 0;
+    const decode = BaseAudioContext.prototype.decodeAudioData;
+    BaseAudioContext.prototype.decodeAudioData = function (...args) {
+      window.__decodes += 1;
+      return decode.apply(this, args);
+    };
+  };
+  const { page, errors } = await open(watchWorkers, countDecodes);
+  await drop(page, [CLICK]);
+  await settled(page);
+  const result = await zone(page);
+  await drop(page, [{ name: 'long.wav', silence: { seconds: 31 * 60, sampleRate: 8000 } }]);
+  await settled(page);
+  assert.deepEqual(await zone(page), {
+    ...result, title: 'Could not analyse long.wav', note: 'File is too long to analyse in the browser (over 30 minutes)', error: true,
+  });
+  assert.equal(await page.evaluate(() => window.__decodes), 1);
+  assert.equal((await workers(page)).length, 1, 'no engine was started for it');
+  assert.deepEqual(errors, []);
+  await page.context().close();
+});
+
 test('a second file during an analysis terminates the first worker and only the second is shown', async () => {
   const { page, errors } = await open(watchWorkers, watchTitles);
   await page.evaluate(() => { window.__hold = 1; });
@@ -194,7 +229,7 @@ test('a second file during an analysis terminates the first worker and only the 
   const [first, second, ...more] = await workers(page);
   assert.equal(first.terminated, true);
   assert.equal(second.terminated, false);
-  assert.deepEqual(second.sent, ['ping', { name: 'request', detached: true }]);
+  assert.deepEqual(second.sent, ['ping', 'begin', 'finish']);
   assert.deepEqual(more, []);
   assert.deepEqual(await page.evaluate(() => window.__titles), ['Analysing first.wav', 'Analysing click-120.wav', 'Drop another file']);
   assert.match((await zone(page)).notes, /^click-120\.wav/);

@@ -25,10 +25,12 @@ if(TARGET engine_wasm)
     ENVIRONMENT "ORLENNA_ENGINE_WASM=${ORLENNA_ENGINE_WASM};ORLENNA_PARITY_DIR=${_parity_dir}")
 endif()
 
-# The worker script's messages under node and in a real browser.
+# The worker script's messages under node and in a real browser, and its mix of the page's
+# channels against the plain JavaScript one.
 if(TARGET engine_wasm)
   add_test(NAME wasm_worker
-    COMMAND ${NODE} --test ${_delivery_dir}/wasm_worker.test.mjs ${_delivery_dir}/wasm_browser.test.mjs)
+    COMMAND ${NODE} --test ${_delivery_dir}/wasm_worker.test.mjs ${_delivery_dir}/wasm_browser.test.mjs
+      ${_delivery_dir}/wasm_mix.test.mjs)
   set_tests_properties(wasm_worker PROPERTIES ENVIRONMENT "ORLENNA_ENGINE_WASM=${ORLENNA_ENGINE_WASM}")
 endif()
 

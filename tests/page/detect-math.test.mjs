@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { monoMix, peakEnvelope } from '../../app/js/detect/mix.js';
+import { monoMix, peakEnvelope } from '../fixtures/mono-mix.mjs';
 import { gridLines } from '../../app/js/detect/grid.js';
 import {
   appliedBpm, clickPosition, confidenceView, noteLine, octaveButtons, rescaled, tempoText,

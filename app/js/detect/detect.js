@@ -4,7 +4,6 @@ import { $ } from '../dom.js';
 import { audio } from '../audio.js';
 import { stat } from '../stats.js';
 import { det, setDet } from './record.js';
-import { monoMix, peakEnvelope, PEAK_COLUMNS } from './mix.js';
 import { cancelDetection, ensureEngine, detRun } from './engine-host.js';
 import { forgetAudio, prepareAudio, stopPreview } from './preview.js';
 import { analyseLent, lentFiles, lentFileUrl, nameInUriList, releaseLent } from './host-files.js';
@@ -82,8 +81,8 @@ function recordOf(name, duration, peaks, result, audio) {
 
 // Decoding and analysing in the page: the browser's path, for any file the page holds itself.
 async function analyseInPage(file, current, title) {
-  // The decoder holds the whole file decoded, twice over with the mono mix: a file of hours would
-  // exhaust the tab's memory after minutes of a frozen page.
+  // The decoder holds the whole file decoded: a file of hours would exhaust the tab's memory
+  // after minutes of a frozen page.
   const minutes = await tooLongMinutes(file);
   if (!current()) return null;
   if (minutes) throw new Error(`File is too long to analyse in the browser (over ${minutes} minutes)`);
@@ -95,14 +94,14 @@ async function analyseInPage(file, current, title) {
   if (!current()) return null;
   if (buffer.duration < MIN_DURATION_S) throw new Error('File is too short to detect a tempo');
   detStatus(title, 'finding onsets…', false);
-  const mono = monoMix(buffer);
-  // Taken before the samples' memory moves to the engine.
-  const peaks = peakEnvelope(mono, PEAK_COLUMNS);
   const engine = await engineReady;
   if (!current()) return null;
-  const result = await engine.run({ samples: mono, sampleRate: buffer.sampleRate, duration: buffer.duration });
+  // The engine mixes the channels to mono and draws the overview from the mix, off the page's
+  // thread; the buffer stays whole for the preview.
+  const channels = Array.from({ length: buffer.numberOfChannels }, (_, ch) => buffer.getChannelData(ch));
+  const reply = await engine.run({ channels, sampleRate: buffer.sampleRate, duration: buffer.duration, overview: true });
   if (!current()) return null;
-  return recordOf(file.name, buffer.duration, peaks, result, { buffer });
+  return recordOf(file.name, buffer.duration, reply.overview, reply.result, { buffer });
 }
 
 // The desktop program's path: it reads and analyses the file it lent, and the page only shows the

@@ -5,7 +5,7 @@
 // A worker that has not answered its ping by then is taken for one that never will.
 export const PING_TIMEOUT_MS = 3000;
 
-export let detEngine = null; // the ready engine, { run(payload), worker? }, or null
+export let detEngine = null; // the ready engine, { run(request) → reply, worker? }, or null
 export let detRun = 0; // number of the current run; every cancellation adds one
 let detPending = null; // the reject operation of the request in flight on the worker
 let starting = null; // the engine being started: { worker, abandon() }
@@ -21,18 +21,54 @@ export function workerSource() {
 const replyFailure = (reply) => new Error((reply && reply.error) || '');
 const ANALYSIS_FAILED = 'Analysis failed';
 
-// A worker handles one message at a time: the reply that comes back is the answer to the one
-// request in flight.
+// A decoded file goes to the worker in pieces of this many frames, and this many pieces are in
+// flight: a few small buffers travel back and forth, so the page never allocates a copy of the
+// file (on a busy machine fresh memory costs far more than copying into memory in use), its
+// thread only ever copies one piece at a time, and the worker always has the next one waiting.
+export const HANDOVER_FRAMES = 1 << 18;
+const HANDOVER_PIECES = 4;
+
+// Starts handing `channels` over; returns the operation that refills a piece the worker gave
+// back and sends it, or, once every frame is sent, sends the request for the answer.
+function handOver(worker, { channels, sampleRate, duration, overview }) {
+  const frames = channels.length ? channels[0].length : 0;
+  let from = 0;
+  let asked = false;
+  const send = (piece) => {
+    if (from >= frames) {
+      if (!asked) worker.postMessage({ finish: { duration, overview } });
+      asked = true;
+      return;
+    }
+    const count = Math.min(HANDOVER_FRAMES, frames - from);
+    channels.forEach((channel, c) => piece.set(channel.subarray(from, from + count), c * count));
+    worker.postMessage({ piece, frames: count }, [piece.buffer]);
+    from += count;
+  };
+  worker.postMessage({ begin: { sampleRate, frames, channels: channels.length } });
+  for (let i = 0; i < HANDOVER_PIECES; i++) send(new Float32Array(HANDOVER_FRAMES * channels.length));
+  return send;
+}
+
+// A worker handles one message at a time: the reply that comes back, other than a piece given
+// back, is the answer to the one request in flight. `{ channels, sampleRate, duration,
+// overview }` hands over the decoded channels, which stay the page's; `{ samples, sampleRate,
+// duration }` moves the memory of a mono signal to the worker.
 function workerEngine(worker) {
   return {
     worker,
     run(payload) {
       return new Promise((resolve, reject) => {
+        let refill = null;
         detPending = reject;
         worker.onmessage = (event) => {
-          detPending = null;
           const reply = event.data;
-          if (reply && reply.ok) resolve(reply.result);
+          if (reply && reply.piece) {
+            refill?.(reply.piece);
+            return;
+          }
+          detPending = null;
+          if (reply && reply.ok) resolve(reply);
           else reject(replyFailure(reply));
         };
         worker.onerror = (event) => {
@@ -40,8 +76,8 @@ function workerEngine(worker) {
           detPending = null;
           reject(new Error(ANALYSIS_FAILED));
         };
-        // The samples' memory moves to the worker; the page keeps only the decoded buffer.
-        worker.postMessage(payload, [payload.samples.buffer]);
+        if (payload.channels) refill = handOver(worker, payload);
+        else worker.postMessage(payload, payload.samples instanceof Float32Array ? [payload.samples.buffer] : []);
       });
     },
   };
@@ -64,7 +100,7 @@ export function inlineEngine() {
       return new Promise((resolve, reject) => {
         if (broken) throw broken;
         port.postMessage = (reply) => {
-          if (reply && reply.ok) resolve(reply.result);
+          if (reply && reply.ok) resolve(reply);
           else reject(replyFailure(reply));
         };
         port.onmessage({ data: payload });

@@ -1,9 +1,9 @@
 // How long a file lasts, told from its first bytes, so that the page refuses a file it could not
 // decode whole without exhausting its memory (the decoder holds every channel at the audio
-// context's rate, the mono mix another copy) before it starts. DOM-free.
+// context's rate) before it starts. DOM-free.
 
-// Thirty minutes decode to about 700 MB of stereo samples at 48 kHz, plus the mix: beyond that a
-// browser tab grinds or fails after minutes.
+// Thirty minutes decode to about 700 MB of stereo samples at 48 kHz: beyond that a browser tab
+// grinds or fails after minutes.
 export const BROWSER_MAX_MINUTES = 30;
 // Bytes read to tell the length: tags before the audio may fill some of them.
 export const HEAD_BYTES = 1 << 16;
