@@ -31,5 +31,6 @@ struct OpenResult {
 OpenResult openWithSndfile(const AudioSource& source);
 // `cancel` is also watched while GStreamer looks into the file.
 OpenResult openWithGstreamer(const AudioSource& source, const std::atomic<bool>* cancel);
+void prepareGstreamer();
 
 }  // namespace orlenna::decoding

@@ -70,6 +70,8 @@ DecodeStatus decodeAudio(const AudioSource& source,
   return {};
 }
 
+void prepareDecoding() { decoding::prepareGstreamer(); }
+
 AudioAnalysis analyzeAudio(const AudioSource& source, const DecodeControl& control,
                            const TempoRange& range) {
   AudioAnalysis out;

@@ -315,6 +315,20 @@ class GstreamerReader final : public BlockReader {
 
 }  // namespace
 
+void prepareGstreamer() {
+  initialiseOnce();
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // What an M4A file goes through; decodebin finds the AAC or ALAC decoder among the rest.
+    for (const char* name : {"qtdemux", "decodebin", "audioconvert", "appsink", "avdec_aac", "avdec_alac"}) {
+      GstElementFactory* factory = gst_element_factory_find(name);
+      if (factory == nullptr) continue;
+      if (GstPluginFeature* loaded = gst_plugin_feature_load(GST_PLUGIN_FEATURE(factory))) gst_object_unref(loaded);
+      gst_object_unref(factory);
+    }
+  });
+}
+
 OpenResult openWithGstreamer(const AudioSource& source, const std::atomic<bool>* cancel) {
   initialiseOnce();
   auto reader = std::make_unique<GstreamerReader>();

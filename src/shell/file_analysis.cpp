@@ -104,6 +104,15 @@ void FileAnalyses::prepare(std::shared_ptr<const OpenFile> file, std::string nam
   prepared_ = run(std::move(file), std::move(name), nullptr);
 }
 
+void FileAnalyses::warm_up(std::function<void()> work) {
+  if (std::exchange(warmed_, true)) return;
+  auto job = std::make_shared<Job>();
+  threads_.emplace_back(job, std::thread([job, work = std::move(work)] {
+    work();
+    job->finished = true;
+  }));
+}
+
 std::shared_ptr<FileAnalyses::Job> FileAnalyses::run(std::shared_ptr<const OpenFile> file, std::string name,
                                                      Reply reply) {
   auto job = std::make_shared<Job>();

@@ -56,6 +56,9 @@ class FileAnalyses {
   // asks. It runs beside the run the page asked for, which it leaves alone: the page may never
   // ask for this one (a drop beside its drop zone). A run prepared before is abandoned.
   void prepare(std::shared_ptr<const OpenFile> file, std::string name);
+  // Runs `work` once, on a thread of its own, the first time it is called: loading that would
+  // otherwise delay the first analysis. Later calls do nothing.
+  void warm_up(std::function<void()> work);
 
  private:
   struct Job;
@@ -65,6 +68,7 @@ class FileAnalyses {
   Analyse analyse_;
   std::shared_ptr<Job> asked_;     // the run the page waits for
   std::shared_ptr<Job> prepared_;  // the run begun before the page asked
+  bool warmed_ = false;
   std::vector<std::pair<std::shared_ptr<Job>, std::thread>> threads_;
 };
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "orlenna/decode.h"
 #include "shell/file_services_gtk.hpp"
 
 namespace orlenna::shell {
@@ -96,6 +97,15 @@ gboolean on_drop(GtkWidget*, GdkDragContext* drag, gint, gint, guint, gpointer w
   return FALSE;  // the web view still takes the drop and tells the page
 }
 
+// A file is on its way (dragged over the window, or the chooser is open): the decoders load now,
+// while the user still moves the pointer or picks, rather than after the file has arrived.
+void warm_decoders(FileServices& services) { services.analyses.warm_up(prepareDecoding); }
+
+gboolean on_drag_motion(GtkWidget*, GdkDragContext* drag, gint, gint, guint, gpointer watch_data) {
+  if (from_elsewhere(drag)) warm_decoders(*static_cast<DropWatch*>(watch_data)->services);
+  return FALSE;  // the web view still follows the drag
+}
+
 // The page's chooser: the host shows it, so that what the user picks is opened and lent like a drop
 // before the page hears of the choice.
 struct Choosing {
@@ -138,6 +148,7 @@ gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* requ
   if (GtkFileFilter* filter = webkit_file_chooser_request_get_mime_types_filter(request))
     gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(dialog), filter);
   auto* choosing = new Choosing{static_cast<FileServices*>(data), WEBKIT_FILE_CHOOSER_REQUEST(g_object_ref(request))};
+  warm_decoders(*choosing->services);
   g_signal_connect(dialog, "response", G_CALLBACK(on_chosen), choosing);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
   return TRUE;
@@ -210,6 +221,7 @@ FileServices* lend_files_to_page(GtkWidget* view) {
   watch->services = services;
   g_signal_connect(view, "drag-data-received", G_CALLBACK(on_data_received), watch);
   g_signal_connect(view, "drag-drop", G_CALLBACK(on_drop), watch);
+  g_signal_connect(view, "drag-motion", G_CALLBACK(on_drag_motion), watch);
   g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), services);
   g_object_set_data_full(G_OBJECT(view), "orlenna-drop-watch", watch,
                          [](gpointer owned) { delete static_cast<DropWatch*>(owned); });

@@ -120,6 +120,25 @@ TEST(FileAnalyses, APreparedRunAnswersThePagesRequestForItsFile) {
   EXPECT_EQ(runs, 4);
 }
 
+TEST(FileAnalyses, WarmsUpOnceOffTheCallersThreadAndIsWaitedForWhenClosed) {
+  Window window;
+  std::atomic<int> calls{0};
+  const auto caller = std::this_thread::get_id();
+  std::atomic<bool> elsewhere{false};
+  {
+    FileAnalyses analyses(window.post());
+    const auto work = [&] {
+      elsewhere = std::this_thread::get_id() != caller;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ++calls;
+    };
+    analyses.warm_up(work);
+    analyses.warm_up(work);
+  }
+  EXPECT_EQ(calls, 1) << "run once, and finished before the analyses are gone";
+  EXPECT_TRUE(elsewhere);
+}
+
 TEST(FileAnalyses, ClosingAbandonsWhatRuns) {
   Window window;
   std::atomic<bool> stopped{false};

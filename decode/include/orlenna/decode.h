@@ -63,4 +63,9 @@ struct AudioAnalysis {
 AudioAnalysis analyzeAudio(const AudioSource& source, const DecodeControl& control = {},
                            const TempoRange& range = {});
 
+// Loads beforehand what the first compressed file would otherwise wait for: GStreamer's
+// registry and the plugins an M4A file goes through (with their codec libraries), about a tenth
+// of a second of loading. Any thread, any number of times; the work is done once.
+void prepareDecoding();
+
 }  // namespace orlenna
