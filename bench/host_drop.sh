@@ -68,7 +68,9 @@ echo "load before: $(uptime)"
 for set in ${sets//,/ }; do
   name=${files[$set]}
   file=$work/$name
-  cli_line=$(/usr/bin/time -f 'cli-time %e s (%U user %S sys) %M kB' "$cli" "$file" 2>&1 | tr '\n' ' ')
+  # The command line's answer to the digit, to set beside the page's.
+  cli_line=$(/usr/bin/time -f 'cli-time %e s (%U user %S sys) %M kB' "$cli" --json "$file" 2>&1 |
+    sed -E 's/^\{.*"bpm":([^,]*),.*"downbeat":([^,]*),"confidence":([^,]*),.*$/orlenna-bpm: \1 BPM · confidence \3 · downbeat \2/' | tr '\n' ' ')
   times=() peak=0
   for ((run = 1; run <= runs; run++)); do
     start_program

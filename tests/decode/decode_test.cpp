@@ -47,6 +47,9 @@ class DecodeTest : public ::testing::Test {
     writeWav(path("beat.wav"), stereo, 2, 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     encode("beat.wav", "avenc_aac", "beat-aac.m4a");
     encode("beat.wav", "avenc_alac", "beat-alac.m4a");
+    const Child mp3 = spawn({"gst-launch-1.0", "-q", "filesrc", "location=" + path("beat.wav"), "!", "wavparse", "!",
+                             "audioconvert", "!", "lamemp3enc", "!", "filesink", "location=" + path("beat.mp3")});
+    ASSERT_EQ(mp3.status, 0) << "gst-launch-1.0 could not write beat.mp3";
   }
   static void TearDownTestSuite() { fs::remove_all(dir_); }
 
@@ -115,7 +118,7 @@ TEST_F(DecodeTest, ReadsWavAndM4aFromAPathOrAnOpenDescriptorAlike) {
   EXPECT_EQ(wav.format.frames, 12u * 44100);
   EXPECT_EQ(wav.outcome.overview.size(), OVERVIEW_COLUMNS);
 
-  for (const char* name : {"beat.wav", "beat-aac.m4a", "beat-alac.m4a"}) {
+  for (const char* name : {"beat.wav", "beat-aac.m4a", "beat-alac.m4a", "beat.mp3"}) {
     const AudioAnalysis byPath = analyzeAudio({path(name), -1});
     // The descriptor is left where its owner had it, and read from its start regardless.
     const int fd = open(path(name).c_str(), O_RDONLY | O_CLOEXEC);
