@@ -1,7 +1,8 @@
 // The program's own analysis of a file the user gave the page: decoded and analysed natively on a
-// worker thread, as the command line does, and answered as JSON for the page. One analysis runs at
-// a time: a new request abandons the one before. Toolkit-free; the window's layer supplies the way
-// back onto its own thread.
+// worker thread, as the command line does, and answered as JSON for the page. The page waits for
+// one analysis at a time: a new request abandons the one before. The first file of a drop may be
+// analysed beside it before the page asks. Toolkit-free; the window's layer supplies the way back
+// onto its own thread.
 #pragma once
 
 #include <atomic>
