@@ -10,8 +10,10 @@
 #include <string>
 #include <utility>
 
-#include "shell/file_drop_gtk.hpp"
+#include "shell/file_requests_gtk.hpp"
 #include "shell/file_services_gtk.hpp"
+#include "shell/scheme_reply_gtk.hpp"
+#include "shell/trace.hpp"
 
 namespace orlenna::shell {
 namespace {
@@ -77,27 +79,15 @@ GInputStream* range_stream_new(std::shared_ptr<const OpenFile> file, guint64 at,
 
 // --- replies ----------------------------------------------------------------------------------------
 
-void reply(WebKitURISchemeRequest* request, int status, const char* reason, const char* type, GInputStream* body,
-           gint64 size, SoupMessageHeaders* headers = nullptr) {
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(body, size);
-  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), reason);
-  webkit_uri_scheme_response_set_content_type(response, type);
+// Nothing the page is lent may outlive the lending in a cache.
+SoupMessageHeaders* uncached(SoupMessageHeaders* headers = nullptr) {
   if (headers == nullptr) headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", type);
   soup_message_headers_append(headers, "Cache-Control", "no-store");
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
+  return headers;
 }
 
 void reply_text(WebKitURISchemeRequest* request, int status, const char* reason, const char* type, std::string text) {
-  auto* body = new std::string(std::move(text));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      body->data(), body->size(), [](gpointer owned) { delete static_cast<std::string*>(owned); }, body);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  reply(request, status, reason, type, stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
+  finish_request(request, status, reason, type, std::move(text), uncached());
 }
 
 void reply_json(WebKitURISchemeRequest* request, std::string json) {
@@ -113,7 +103,7 @@ void reply_file(WebKitURISchemeRequest* request, const DroppedFile& lent) {
   }
   const guint64 size = file->size();
   SoupMessageHeaders* asked = webkit_uri_scheme_request_get_http_headers(request);
-  if (g_getenv("ORLENNA_TRACE_LOAD") != nullptr) {
+  if (tracing()) {
     const char* range = asked != nullptr ? soup_message_headers_get_one(asked, "Range") : nullptr;
     std::fprintf(stderr, "orlenna-calculator: lent file read (%s of %llu bytes)\n", range != nullptr ? range : "all",
                  static_cast<unsigned long long>(size));
@@ -129,8 +119,8 @@ void reply_file(WebKitURISchemeRequest* request, const DroppedFile& lent) {
     soup_message_headers_set_content_range(headers, static_cast<goffset>(first), static_cast<goffset>(last),
                                            static_cast<goffset>(size));
     GInputStream* stream = range_stream_new(file, first, last - first + 1);
-    reply(request, 206, "Partial Content", "application/octet-stream", stream, static_cast<gint64>(last - first + 1),
-          headers);
+    finish_request(request, 206, "Partial Content", "application/octet-stream", stream,
+                   static_cast<gint64>(last - first + 1), uncached(headers));
     g_object_unref(stream);
     return;
   }
@@ -140,7 +130,7 @@ void reply_file(WebKitURISchemeRequest* request, const DroppedFile& lent) {
     return;
   }
   GInputStream* stream = range_stream_new(file, 0, size);
-  reply(request, 200, "OK", "application/octet-stream", stream, static_cast<gint64>(size), headers);
+  finish_request(request, 200, "OK", "application/octet-stream", stream, static_cast<gint64>(size), uncached(headers));
   g_object_unref(stream);
 }
 

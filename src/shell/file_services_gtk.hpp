@@ -1,4 +1,5 @@
-// What the drop watch, the file chooser and the page's requests share; see file_drop_gtk.hpp.
+// What the drop watch, the file chooser and the page's requests share: the lent files, their
+// analyses, and the listings waiting for a drop's files to open (see file_drop_gtk.hpp).
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -30,12 +31,5 @@ void open_given_files(FileServices& services, std::vector<GivenFile> files);
 
 // The local files behind a list of URIs (no file-system access: a path is only computed).
 std::vector<GivenFile> local_files(const char* const* uris);
-
-// With ORLENNA_TRACE_LOAD set, writes "<what> at <wall clock µs>" on stderr, so that a test or a
-// measurement can follow a file from the drop to the answer.
-void trace_step(const char* what);
-
-// The page's listings that waited for the latest files to open.
-void answer_waiting_listings(FileServices& services);
 
 }  // namespace orlenna::shell

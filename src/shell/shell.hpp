@@ -1,6 +1,8 @@
 // The application shell: one window holding the system web view, which shows the embedded page.
-// Each platform implements run() in a file of its own (shell_gtk.cpp for GTK and WebKitGTK);
-// nothing outside that file knows which toolkit is underneath.
+// Each platform implements run() in files of its own, named after the toolkit: *_gtk.cpp for GTK
+// and WebKitGTK, with shell_gtk.cpp holding run(). Nothing else knows which toolkit is underneath:
+// the rules they follow (what the page may load, which files it is lent, how a dying page comes
+// back) are in toolkit-free files, built without the toolkit's headers (orlenna_host_core).
 #pragma once
 
 #include <optional>

@@ -1,4 +1,5 @@
-// The shell on GTK 3 and WebKitGTK (API 4.1): the only file that knows either toolkit.
+// The shell on GTK 3 and WebKitGTK (API 4.1): the window, the web view and its scheme. The other
+// files that know either toolkit are named *_gtk too (see shell.hpp).
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
@@ -14,9 +15,12 @@
 #include "assets/asset_table.hpp"
 #include "shell/desktop_gtk.hpp"
 #include "shell/file_drop_gtk.hpp"
+#include "shell/file_requests_gtk.hpp"
 #include "shell/navigation_policy.hpp"
 #include "shell/page_recovery_gtk.hpp"
+#include "shell/scheme_reply_gtk.hpp"
 #include "shell/shell.hpp"
+#include "shell/trace.hpp"
 
 namespace orlenna::shell {
 namespace {
@@ -58,24 +62,9 @@ void answer_request(WebKitURISchemeRequest* request, gpointer data) {
   if (own_origin && path != nullptr && shell.files != nullptr && answer_file_request(request, path, *shell.files))
     return;
   assets::Reply reply = assets::serve(own_origin ? shell.page : assets::AssetTable{}, path != nullptr ? path : "");
-
-  auto* body = new std::string(std::move(reply.body));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      body->data(), body->size(), [](gpointer text) { delete static_cast<std::string*>(text); }, body);
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-  GObjectPtr<WebKitURISchemeResponse> response(
-      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes))));
-  g_bytes_unref(bytes);
-
   const std::string content_type(reply.content_type);
   const std::string reason(reply.reason);
-  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(reply.status), reason.c_str());
-  webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
-  // Without the header, fetch() on the page sees no Content-Type at all.
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", content_type.c_str());
-  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, response.get());
+  finish_request(request, reply.status, reason.c_str(), content_type.c_str(), std::move(reply.body));
 }
 
 // --- Where the page may go ----------------------------------------------------------------------
@@ -214,7 +203,7 @@ GtkWidget* make_web_view(WebKitWebContext* context, Rgba background) {
   webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
 #endif
   // Lets a test or a measurement follow what the page reports on its console.
-  if (g_getenv("ORLENNA_TRACE_LOAD") != nullptr)
+  if (tracing())
     webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), TRUE);
   // The page is flat 2D (text, a few canvases, short transitions): painted without GPU compositing
   // it needs about 130 MB less, and where the GPU is emulated in software (virtual machines, remote
@@ -261,7 +250,7 @@ void open_main_window(GtkApplication* app, Shell& shell) {
   g_signal_connect(view, "create", G_CALLBACK(on_create), &shell);
   keep_context_menu_to_editing(WEBKIT_WEB_VIEW(view));
   shell.files = lend_files_to_page(view);
-  if (g_getenv("ORLENNA_TRACE_LOAD") != nullptr)
+  if (tracing())
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
 
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), start.c_str());
