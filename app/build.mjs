@@ -60,7 +60,7 @@ async function bundleStyles() {
 }
 
 async function workerText() {
-  const worker = join(here, 'engine/worker.js');
+  const worker = join(here, 'worker/engine-worker.js');
   if (!args.wasm || !(await exists(worker))) return '';
   const wasm = await readFile(args.wasm);
   const text = await readFile(worker, 'utf8');

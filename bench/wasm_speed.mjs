@@ -14,7 +14,7 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { loadEngine } from '../app/engine/load-engine.mjs';
+import { loadEngine } from '../app/worker/load-worker.mjs';
 
 const PIECE = 1 << 16;  // as the worker script
 

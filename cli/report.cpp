@@ -57,13 +57,22 @@ std::string tsvHeader() { return "bpm\tconfidence\tdownbeat\tbeatOffset\tloopBar
 
 std::string tsvRow(const FileAnalysis& file) {
   const AnalysisResult& r = *file.analysis.result;
-  std::string row = format("%.2f", r.bpm) + "\t" + format("%.2f", r.confidence) + "\t" +
-                    std::to_string(r.downbeat) + "\t" + format("%.3f", r.beatOffset) + "\t";
+  std::string row;
+  for (const std::string& cell : {format("%.2f", r.bpm), format("%.2f", r.confidence), std::to_string(r.downbeat),
+                                  format("%.3f", r.beatOffset)}) {
+    row += cell;
+    row += '\t';
+  }
   if (r.snapped) row += std::to_string(r.snapped->bars);
-  row += "\t";
-  for (std::size_t i = 0; i < r.alternatives.size(); ++i) row += (i ? "," : "") + format("%.2f", r.alternatives[i]);
+  row += '\t';
+  for (std::size_t i = 0; i < r.alternatives.size(); ++i) {
+    if (i > 0) row += ',';
+    row += format("%.2f", r.alternatives[i]);
+  }
   // Last, so that nothing in a name can shift a column; escaped, so that it stays one row.
-  return row + "\t" + escapeName(file.path);
+  row += '\t';
+  row += escapeName(file.path);
+  return row;
 }
 
 }  // namespace orlenna::cli

@@ -152,8 +152,11 @@ bool copyAll(int from, int to) {
 // A temporary file beside `target`, removed unless it was renamed over it.
 class SideCopy {
  public:
-  explicit SideCopy(const std::filesystem::path& target)
-      : path_((target.parent_path() / ("." + target.filename().string() + ".tempo-XXXXXX")).string()) {
+  explicit SideCopy(const std::filesystem::path& target) {
+    std::string hidden = ".";
+    hidden += target.filename().string();
+    hidden += ".tempo-XXXXXX";
+    path_ = (target.parent_path() / hidden).string();
     fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
   }
   ~SideCopy() {

@@ -9,7 +9,7 @@
 #include "constants.h"
 #include "evidence.h"
 #include "find_downbeat.h"
-#include "input_check.h"
+#include "input_refusals.h"
 #include "loop_snap.h"
 #include "loudest_stretch.h"
 #include "round_tempo.h"

@@ -4,7 +4,7 @@
 #include "constants.h"
 #include "expand_octaves.h"
 #include "finalists.h"
-#include "input_check.h"
+#include "input_refusals.h"
 #include "normalize.h"
 #include "onset_envelope.h"
 

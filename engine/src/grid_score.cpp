@@ -41,6 +41,10 @@ inline void addPoint(const float* env, Lane& lane, double period) {
   lane.t += period;
 }
 
+#ifndef __wasm__
+// WebAssembly has no vector form of the conversions below: the compiler splits them into lanes
+// again, and the shuffling costs more than the paired arithmetic saves there.
+
 // Two phases in the lanes of one vector register. The lanes only ever meet in the same
 // operation, never in one another's sums, so each lane computes exactly what addPoint does.
 using Pair = double __attribute__((vector_size(16)));
@@ -95,6 +99,7 @@ inline void walkFour(const float* env, Lane* lane, double period, double end) {
     lane[q].count = 2 * rounds;
   }
 }
+#endif
 
 }  // namespace
 
@@ -116,8 +121,6 @@ GridMatch segScore(std::span<const float> odf, double from, double to, double pe
     }
     if (lanes == LANES) {
 #ifndef __wasm__
-      // WebAssembly has no vector form of these conversions: the compiler splits them into
-      // lanes again, and the shuffling costs more than the paired arithmetic saves there.
       walkFour(env, lane, period, end);
 #endif
       while (lane[0].t < end && lane[1].t < end && lane[2].t < end && lane[3].t < end) {

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "input_check.h"
+#include "input_refusals.h"
 #include "orlenna/stream.h"
 
 namespace orlenna {

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "constants.h"
-#include "input_check.h"
+#include "input_refusals.h"
 #include "rounding.h"
 
 namespace orlenna {

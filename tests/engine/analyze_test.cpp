@@ -1,6 +1,6 @@
 // Whole analyses of generated signals with known answers.
 #include "constants.h"
-#include "input_check.h"
+#include "input_refusals.h"
 #include "loudest_stretch.h"
 #include "orlenna/analyze.h"
 #include "resample.h"

@@ -1,5 +1,5 @@
 # Tests of the engine's delivery: the streaming resampler, engine.wasm against the native
-# build, the worker script's messages, orlenna-bpm, and a bounded fuzzing run of analyze.
+# build, the worker script's messages, and a bounded fuzzing run of analyze.
 set(_delivery_dir ${CMAKE_CURRENT_LIST_DIR})
 
 add_executable(delivery_tests
@@ -34,22 +34,6 @@ if(TARGET engine_wasm)
   set_tests_properties(wasm_worker PROPERTIES ENVIRONMENT "ORLENNA_ENGINE_WASM=${ORLENNA_ENGINE_WASM}")
 endif()
 
-# orlenna-bpm, run on files the test writes.
-if(TARGET orlenna-bpm)
-  find_package(PkgConfig REQUIRED)
-  pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
-  find_package(nlohmann_json REQUIRED)
-  add_executable(cli_tests ${_delivery_dir}/cli_test.cpp ${_delivery_dir}/cli_features_test.cpp
-    ${_delivery_dir}/tag_writer_test.cpp)
-  target_include_directories(cli_tests PRIVATE ${_delivery_dir} ${_delivery_dir}/../../engine/src)
-  target_compile_definitions(cli_tests PRIVATE ORLENNA_BPM="$<TARGET_FILE:orlenna-bpm>"
-    ORLENNA_VERSION="${PROJECT_VERSION}")
-  target_link_libraries(cli_tests PRIVATE orlenna_engine orlenna_decode orlenna_bpm_parts PkgConfig::SNDFILE
-    nlohmann_json::nlohmann_json util GTest::gtest GTest::gtest_main)
-  add_dependencies(cli_tests orlenna-bpm)
-  gtest_discover_tests(cli_tests DISCOVERY_TIMEOUT 60)
-endif()
-
 # A bounded fuzzing run of analyze, built with clang's libFuzzer and sanitizers (the project
 # itself may be built with another compiler, so this is one clang invocation of its own).
 find_program(ORLENNA_FUZZ_CXX NAMES clang++-14 DOC "clang++ with libFuzzer")
@@ -60,7 +44,7 @@ if(ORLENNA_FUZZ_CXX)
     ${_delivery_dir}/../../engine/src/*.h ${_delivery_dir}/../../engine/include/orlenna/*.h)
   add_custom_command(
     OUTPUT ${_fuzzer}
-    COMMAND ${ORLENNA_FUZZ_CXX} -std=c++20 -O2 -g ${ORLENNA_ENGINE_FLAGS}
+    COMMAND ${ORLENNA_FUZZ_CXX} -std=c++20 -O2 -g ${ORLENNA_ENGINE_FLAGS} ${ORLENNA_WARNINGS}
       -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
       -I${_delivery_dir}/../../engine/include -I${_delivery_dir}/../../engine/src
       ${_fuzz_sources} -o ${_fuzzer}

@@ -1,6 +1,6 @@
 // The filterbank's layout, the envelope's framing and the normalisation.
 #include "constants.h"
-#include "input_check.h"
+#include "input_refusals.h"
 #include "log_filterbank.h"
 #include "normalize.h"
 #include "onset_envelope.h"

@@ -79,7 +79,9 @@ void expectSameAnalysis(const Analysis& a, const Analysis& b, const std::string&
   EXPECT_EQ(std::memcmp(&x.confidence, &y.confidence, sizeof x.confidence), 0) << what;
   EXPECT_EQ(x.downbeat, y.downbeat) << what;
   EXPECT_EQ(x.snapped.has_value(), y.snapped.has_value()) << what;
-  if (x.snapped && y.snapped) EXPECT_EQ(x.snapped->beats, y.snapped->beats) << what;
+  if (x.snapped && y.snapped) {
+    EXPECT_EQ(x.snapped->beats, y.snapped->beats) << what;
+  }
   EXPECT_EQ(x.alternatives, y.alternatives) << what;
 }
 

@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { chromium } from 'playwright-core';
-import { engineScript } from '../../app/engine/load-engine.mjs';
+import { engineScript } from '../../app/worker/load-worker.mjs';
 
 const BROWSER = '/usr/bin/chromium';
 const ARGS = ['--no-sandbox', '--disable-gpu', '--disable-background-networking',

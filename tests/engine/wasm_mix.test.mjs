@@ -4,7 +4,7 @@
 // refusal, and the same overview peaks.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loadEngine } from '../../app/engine/load-engine.mjs';
+import { loadEngine } from '../../app/worker/load-worker.mjs';
 import { clickTrack } from '../fixtures/wav.mjs';
 import { monoMix, peakEnvelope, PEAK_COLUMNS } from '../fixtures/mono-mix.mjs';
 

@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { loadEngine } from '../../app/engine/load-engine.mjs';
+import { loadEngine } from '../../app/worker/load-worker.mjs';
 
 const wasmPath = process.env.ORLENNA_ENGINE_WASM;
 const casesDir = process.env.ORLENNA_PARITY_DIR;

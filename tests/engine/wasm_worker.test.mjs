@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { engineScript, loadEngine } from '../../app/engine/load-engine.mjs';
+import { engineScript, loadEngine } from '../../app/worker/load-worker.mjs';
 
 const wasmPath = process.env.ORLENNA_ENGINE_WASM;
 const script = () => engineScript(readFileSync(wasmPath));

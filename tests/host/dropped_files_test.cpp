@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 DroppedFiles numbered_tokens() {
-  return DroppedFiles([n = 0]() mutable { return "t" + std::to_string(++n); });
+  return DroppedFiles([n = 0]() mutable { return std::string("t").append(std::to_string(++n)); });
 }
 
 // A folder of its own for each test, removed afterwards.
@@ -79,7 +79,7 @@ TEST(DroppedFiles, NothingButAListedTokenOpensAFile) {
   files.settle(files.expect(), {open_dropped_file(path, "a.wav")});
   EXPECT_FALSE(files.find("t1")) << "a token the page guessed before listing";
   const auto lent = files.list();
-  for (const std::string asked : {std::string(), std::string("t2"), path, std::string("a.wav"), std::string("../t1"),
+  for (const std::string& asked : {std::string(), std::string("t2"), path, std::string("a.wav"), std::string("../t1"),
                                   std::string("T1")})
     EXPECT_FALSE(files.find(asked)) << asked;
   EXPECT_TRUE(files.find(lent[0].token));
@@ -110,7 +110,7 @@ TEST(DroppedFiles, OnlyTheLatestLentFilesStayOpen) {
   auto files = numbered_tokens();
   std::vector<std::string> tokens;
   for (std::size_t i = 0; i < DroppedFiles::max_open + 2; ++i) {
-    files.settle(files.expect(), {opened(scratch, "f" + std::to_string(i), "x")});
+    files.settle(files.expect(), {opened(scratch, std::string("f").append(std::to_string(i)), "x")});
     tokens.push_back(files.list().at(0).token);
   }
   EXPECT_FALSE(files.find(tokens[0]));

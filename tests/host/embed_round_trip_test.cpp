@@ -59,7 +59,7 @@ TEST(EmbedRoundTrip, TheCompiledFixtureTableHoldsEveryFileExactly) {
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     if (!entry.is_regular_file()) continue;
     ++files_on_disk;
-    const std::string key = "/" + entry.path().lexically_relative(folder).generic_string();
+    const std::string key = std::string("/").append(entry.path().lexically_relative(folder).generic_string());
     const assets::Asset* asset = assets::find_asset(table, key);
     ASSERT_NE(asset, nullptr) << key;
     EXPECT_EQ(assets::decode_asset(*asset), read(entry.path())) << key;

@@ -323,7 +323,7 @@ std::string onTerminal(const std::vector<std::string>& args) {
 
 TEST_F(CliFeatures, TheProgressLineIsClearedBeforeEachResultAndRedrawnAfterIt) {
   std::vector<std::string> files;
-  for (int bpm : {100, 120, 140}) files.push_back(beatWav("p" + std::to_string(bpm) + ".wav", bpm));
+  for (int bpm : {100, 120, 140}) files.push_back(beatWav(std::string("p").append(std::to_string(bpm)).append(".wav"), bpm));
   files.push_back(path("missing.wav"));
   std::vector<std::string> args = {"-j", "1"};
   args.insert(args.end(), files.begin(), files.end());

@@ -35,8 +35,8 @@ inline std::string slurp(const fs::path& path) {
 
 // Where the program's standard streams go besides the captured ones.
 struct Streams {
-  std::string in;           // a file for standard input; empty: the test's own
-  std::string out;          // a file for standard output instead of capturing it
+  std::string in{};         // a file for standard input; empty: the test's own
+  std::string out{};        // a file for standard output instead of capturing it
   bool closeOut = false;    // standard output closed
   int timeoutSeconds = 0;   // killed after so long (status -1); 0: waits as long as it runs
 };

@@ -4,12 +4,12 @@
 import { readFileSync } from 'node:fs';
 
 export const WASM_TOKEN = '__ENGINE_WASM_BASE64__';
-const WORKER_URL = new URL('./worker.js', import.meta.url);
+const WORKER_URL = new URL('./engine-worker.js', import.meta.url);
 
 // The worker script as the page carries it, with the module's bytes inlined.
 export function engineScript(wasmBytes) {
   const text = readFileSync(WORKER_URL, 'utf8');
-  if (!text.includes(WASM_TOKEN)) throw new Error('worker.js has lost its ' + WASM_TOKEN + ' token');
+  if (!text.includes(WASM_TOKEN)) throw new Error('engine-worker.js has lost its ' + WASM_TOKEN + ' token');
   return text.replace(WASM_TOKEN, () => Buffer.from(wasmBytes).toString('base64'));
 }
 

@@ -1,4 +1,4 @@
-#include "input_check.h"
+#include "input_refusals.h"
 
 #include <cstdint>
 #include <cstring>
