@@ -1,6 +1,7 @@
 // Scores orlenna-bpm on the development corpus (bench/corpus/build.sh): accuracy at the stated
 // level (Acc1, within 4 %), up to a metrical level (Acc2: also x2, x3, x1/2, x1/3), exact
-// (within 0.05 BPM), per style and per source; the level errors; whether the confidence ranks
+// (within 0.05 BPM), per groove family, sound source, renderer, instrument set and file
+// format; the level errors; whether the confidence ranks
 // right answers above wrong ones (ROC AUC) and how often each confidence band is right; and
 // the CLI's CPU seconds per minute of audio.
 //   node bench/score.mjs [--corpus DIR] [--bin build/orlenna-bpm] [--save FILE] [--load FILE]
@@ -16,7 +17,7 @@ const opt = (name, fallback) => {
   const i = args.indexOf(name);
   return i >= 0 ? args[i + 1] : fallback;
 };
-const corpus = resolve(opt('--corpus', join(process.env.XDG_CACHE_HOME || join(homedir(), '.cache'), 'orlenna-corpus')));
+const corpus = resolve(opt('--corpus', join(process.env.XDG_CACHE_HOME || join(homedir(), '.cache'), 'orlenna-corpus-v2')));
 const bin = resolve(opt('--bin', 'build/orlenna-bpm'));
 const jobs = opt('--jobs', '2');
 const range = opt('--range', null);
@@ -103,9 +104,11 @@ console.log(`corpus ${corpus}: ${n} pieces, ${(audioMinutes / 60).toFixed(2)} h$
 console.log(`Acc1 ${pct(count((r) => r.acc1), n)} %   Acc2 ${pct(count((r) => r.acc2), n)} %   exact ${pct(count((r) => r.exact), n)} %`);
 const loops = rows.filter((r) => r.loop);
 console.log(`whole loops exact: ${loops.filter((r) => r.exact).length} of ${loops.length}`);
-table('style', (r) => r.style);
+table('family', (r) => r.family);
 table('source', (r) => r.source);
-table('soundfont', (r) => r.soundfont);
+table('renderer', (r) => r.renderer);
+table('instruments', (r) => r.instruments);
+table('format', (r) => r.chain?.format);
 
 console.log('\nlevel errors (answer / truth):');
 const levels = new Map();

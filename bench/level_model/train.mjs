@@ -4,7 +4,7 @@
 //   node bench/level_model/train.mjs [--corpus DIR] [--bin build/level_dump]
 //     [--cv] (held-out figures: whole groove families out, then whole sound sources out)
 //     [--check] (writes nothing) [--hidden N] [--l2 X] [--iterations N] [--drop a,b,...]
-//     [--precision P] [--remeasure]
+//     [--precision P] [--remeasure] [--measure] (measures the files and stops)
 // The level choice is a softmax over each file's levels (a linear score plus a few tanh
 // units on the features of engine/src/metrical_levels.h, whose names come from the engine
 // itself); the target is the level within 4 % of the stated tempo. The confidence is a
@@ -40,9 +40,11 @@ const rel = (a, b) => Math.abs(a - b) / b;
 const pieces = readFileSync(join(corpus, 'manifest.jsonl'), 'utf8').trim().split('\n').map((l) => JSON.parse(l));
 
 // The engine's feature names, and its view of every file, measured once and kept beside the
-// corpus as long as the same level_dump made it (any change to the engine measures again).
+// corpus as long as level_dump measures a few generated grooves as it did then (a change to
+// the measurement changes those, and every file is measured again).
 const FEATURES = JSON.parse(spawnSync(bin, ['--features'], { encoding: 'utf8' }).stdout);
-const binHash = createHash('sha256').update(readFileSync(bin)).digest('hex').slice(0, 16);
+const binHash = createHash('sha256').update(spawnSync(bin, ['--fingerprint'], { encoding: 'utf8', maxBuffer: 1 << 24 }).stdout)
+  .digest('hex').slice(0, 16);
 const dumpPath = join(corpus, 'levels.jsonl');
 const dump = new Map();
 if (existsSync(dumpPath) && !args.includes('--remeasure')) {
@@ -72,6 +74,8 @@ if (missing.length) {
   }
   writeFileSync(dumpPath, [JSON.stringify({ bin: binHash }), ...[...dump.values()].map((d) => JSON.stringify(d))].join('\n') + '\n');
 }
+
+if (args.includes('--measure')) process.exit(0);
 
 // --- the data -----------------------------------------------------------------------------
 const keep = FEATURES.map((n, k) => (DROP.includes(n) ? -1 : k)).filter((k) => k >= 0);
@@ -187,16 +191,18 @@ function choose(p, f) {
 // The engine's regression terms (confidence.h: confidenceTerms) and steadiness gate.
 const STEADY_NONE = 0.5, STEADY_FULL = 0.9;
 const gate = (s) => Math.min(1, Math.max(0, (s - STEADY_NONE) / (STEADY_FULL - STEADY_NONE)));
+const [ACCENT_GRID, KICK_GRID, OCTAVE] = ['accent_grid', 'kick_grid', 'octave'].map((n) => FEATURES.indexOf(n));
 function terms({ level, share }) {
   const p = Math.min(Math.max(share, 1e-6), 1 - 1e-6);
-  return [1, Math.log(p / (1 - p)), level.sharpness, level.snapped ? 1 : 0, level.strongest ? 1 : 0];
+  return [1, Math.log(p / (1 - p)), level.sharpness, level.snapped ? 1 : 0, level.strongest ? 1 : 0,
+    level.f[ACCENT_GRID], level.f[KICK_GRID], Math.abs(level.f[OCTAVE])];
 }
 const isRight = (f, level) => rel(level.answer, f.piece.bpm) <= 0.04;
 const sigmoid = (x) => 1 / (1 + Math.exp(-x));
 const confidenceOf = (c, choice) => sigmoid(terms(choice).reduce((s, x, k) => s + c[k] * x, 0)) * gate(choice.level.steadiness);
 
 function fitConfidence(rows) {
-  const c = [0, 1, 0, 0, 0];
+  const c = [0, 1, 0, 0, 0, 0, 0, 0];
   const xs = rows.map((r) => terms(r));
   for (let it = 0; it < 3000; it++) {
     const g = c.map((x) => 2 * 0.01 * x);
@@ -288,7 +294,14 @@ function crossValidate(name, groups, member) {
     const model = fitAll(files.filter((f) => !member(f, g)));
     const r = test.map((f) => answerOf(model, f));
     rows.push(...r);
-    lines.push(`  ${String(g).padEnd(28)} ${String(test.length).padStart(4)}  ${summary(r)}`);
+    const label = g instanceof Set ? [...g].join(' ') : g;
+    lines.push(`  ${String(label).padEnd(28)} ${String(test.length).padStart(4)}  ${summary(r)}`);
+    if (g instanceof Set) {
+      for (const fam of g) {
+        const mine = r.filter((_, i) => familyOf(test[i]) === fam);
+        lines.push(`      ${fam.padEnd(12)} ${mine.filter((x) => x.acc1).length}/${mine.length}`);
+      }
+    }
   }
   console.log(`\n${name} held out (${files.length} pieces, every piece held out once):\n  ${summary(rows)}`);
   if (args.includes('--verbose')) console.log(lines.join('\n'));

@@ -43,7 +43,7 @@ Analysis analyzeWorking(const WorkingSignal& signal, double duration, const Temp
   result.bpm = best.bpm;
   result.beatOffset = static_cast<double>(signal.start) / SR + best.phase / ev.fps + LATENCY;
   result.downbeat = findDownbeat(ev.low, ev.fps, best.bpm, best.phase);
-  result.confidence = levelConfidence(confidenceInputs(ev, choice.share, answer));
+  result.confidence = levelConfidence(confidenceInputs(ev, choice.share, choice.levels.front(), answer));
   if (answer.loop) result.snapped = LoopSnap{answer.loop->beats, answer.loop->beats / BEATS_PER_BAR};
   // The strongest grid is what the search alone would have answered.
   result.alternatives =

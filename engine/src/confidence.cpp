@@ -14,10 +14,12 @@ double clamp01(double v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 
 std::array<double, CONFIDENCE_TERMS> confidenceTerms(const ConfidenceInputs& in) {
   const double p = std::min(std::max(in.share, 1e-6), 1 - 1e-6);
-  return {1, portable::ln(p / (1 - p)), in.sharpness, in.snapped ? 1.0 : 0.0, in.strongest ? 1.0 : 0.0};
+  return {1, portable::ln(p / (1 - p)), in.sharpness, in.snapped ? 1.0 : 0.0, in.strongest ? 1.0 : 0.0,
+          in.accentGrid, in.kickGrid, std::fabs(in.octave)};
 }
 
-ConfidenceInputs confidenceInputs(const Evidence& ev, double share, const SettledTempo& answer) {
+ConfidenceInputs confidenceInputs(const Evidence& ev, double share, const Level& level,
+                                  const SettledTempo& answer) {
   const ScoredTempo& t = answer.tempo;
   const double strongest = ev.finals.front().bpm;
   ConfidenceInputs in;
@@ -26,6 +28,9 @@ ConfidenceInputs confidenceInputs(const Evidence& ev, double share, const Settle
   in.steadiness = gridSteadiness(ev.odf, ev.fps, t);
   in.snapped = answer.loop.has_value();
   in.strongest = std::fabs(strongest - t.bpm) / t.bpm < LEVEL_DUPLICATE;
+  in.accentGrid = level.features[F_ACCENT_GRID];
+  in.kickGrid = level.features[F_KICK_GRID];
+  in.octave = level.features[F_OCTAVE];
   return in;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "evidence.h"
+#include "metrical_levels.h"
 #include "settle_level.h"
 
 #include <array>
@@ -24,14 +25,18 @@ struct ConfidenceInputs {
   double steadiness = 0;  // gridSteadiness of the answer
   bool snapped = false;   // the file length fitted it exactly
   bool strongest = false; // it is the strongest grid too: the plain grid search agrees
+  // The second view on the chosen level (metrical_levels.h): how many of the accents and of
+  // the kicks fall on its grid, and how many octaves it lies from 120.
+  double accentGrid = 0, kickGrid = 0, octave = 0;
 };
 
 // The regression's inputs in the order of CONFIDENCE_WEIGHTS (level_model.h): a constant,
-// ln(share / (1 - share)), sharpness, snapped, strongest.
-inline constexpr int CONFIDENCE_TERMS = 5;
+// ln(share / (1 - share)), sharpness, snapped, strongest, accentGrid, kickGrid, |octave|.
+inline constexpr int CONFIDENCE_TERMS = 8;
 std::array<double, CONFIDENCE_TERMS> confidenceTerms(const ConfidenceInputs& in);
 
-ConfidenceInputs confidenceInputs(const Evidence& ev, double share, const SettledTempo& answer);
+ConfidenceInputs confidenceInputs(const Evidence& ev, double share, const Level& level,
+                                  const SettledTempo& answer);
 
 // The chance that the level is the one counted, given that there is a beat at all (the
 // regression, trained on music that has one), times how surely there is one (the

@@ -34,14 +34,9 @@ constexpr double SONG = 95;
 const Groove FAST_BACKBEAT = {174, 2, "x...x...", "..x...x.", "xxxxxxxx"};
 // Hip-hop at 75: its eighth-note hats would be quarter notes at 150, under a snare on 3.
 const Groove HALF_TIME = {75, 4, "x......x..x.....", "....x.......x...", "x.o.x.o.x.o.x.o."};
-// Six eighths a bar, accents on the first and fourth: counted in quarter notes, three a bar,
-// as the tempo of a project or a score in 6/8 is written.
-const Groove SIX_EIGHT = {100, 2, "x.....", "...x..", "xooxoo"};
-// House: a long-tail kick on every beat, the clap on 2 and 4, open hats off the beat. Its
-// eighth-note grid is as strong as its beat, and nobody counts house at 248.
-const Groove HOUSE = {124, 4, "x...x...x...x...", "....x.......x...", "..x...x...x...x.", 0.35};
-// Half-time at 140: sixteenth-note bars with the snare on the third beat only.
-const Groove HALF_TIME_140 = {140, 4, "x.........x.....", "........x.......", "x.x.x.x.x.x.x.x."};
+using testsignals::HALF_TIME_140;
+using testsignals::HOUSE_124;
+using testsignals::SIX_EIGHT;
 
 bool near(double a, double b) { return std::fabs(a - b) <= 0.05; }
 
@@ -57,7 +52,7 @@ TEST(LevelChoice, GroovesGiveTheTempoTheyAreWrittenIn) {
 }
 
 TEST(LevelChoice, HouseWithALongTailKickIsCountedOnItsKicks) {
-  const Analysis a = run(testsignals::groove(HOUSE, SONG, RATE), SONG);
+  const Analysis a = run(testsignals::groove(HOUSE_124, SONG, RATE), SONG);
   ASSERT_TRUE(a.ok()) << a.error;
   EXPECT_NEAR(a.result->bpm, 124, 0.05);
 }
@@ -183,7 +178,7 @@ TEST(LevelModel, TheConfidenceIsComputedFromTheValuesTheTrainerIsGiven) {
   const LevelChoice choice = chooseLevel(ev, duration);
   const SettledTempo answer = settleLevel(ev, duration, choice.levels.front());
   EXPECT_EQ(answer.tempo.bpm, a.result->bpm);
-  EXPECT_EQ(levelConfidence(confidenceInputs(ev, choice.share, answer)), a.result->confidence);
+  EXPECT_EQ(levelConfidence(confidenceInputs(ev, choice.share, choice.levels.front(), answer)), a.result->confidence);
 }
 
 }  // namespace

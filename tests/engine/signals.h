@@ -149,6 +149,17 @@ struct Groove {
   double kickDecay = 0.06;  // seconds
 };
 
+// Grooves whose strongest grid is not the level a musician counts, shared by the level
+// choice's tests and the WebAssembly parity cases.
+// House: a long-tail kick on every beat, the clap on 2 and 4, open hats off the beat. Its
+// eighth-note grid is as strong as its beat, and nobody counts house at 248.
+inline constexpr Groove HOUSE_124 = {124, 4, "x...x...x...x...", "....x.......x...", "..x...x...x...x.", 0.35};
+// Half-time at 140: the snare on the bar's third beat only, eighth-note hats.
+inline constexpr Groove HALF_TIME_140 = {140, 4, "x.........x.....", "........x.......", "x.x.x.x.x.x.x.x."};
+// Six eighths a bar, accents on the first and fourth: counted in quarter notes, three a bar,
+// as the tempo of a project or a score in 6/8 is written.
+inline constexpr Groove SIX_EIGHT = {100, 2, "x.....", "...x..", "xooxoo"};
+
 inline std::vector<float> groove(const Groove& g, double seconds, double rate, double first = 0.1) {
   std::vector<float> x = silence(seconds, rate);
   Noise noise;
