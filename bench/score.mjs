@@ -12,6 +12,8 @@ import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { homedir } from 'node:os';
 import { join, resolve } from 'node:path';
 
+import { auc, judge } from './tempo_figures.mjs';
+
 const args = process.argv.slice(2);
 const opt = (name, fallback) => {
   const i = args.indexOf(name);
@@ -64,9 +66,7 @@ const rows = [];
 for (const p of pieces) {
   const r = answers[join(corpus, p.file)];
   const est = r ? r.bpm : NaN;
-  const acc1 = r ? rel(est, p.bpm) <= 0.04 : false;
-  const acc2 = r ? acc1 || [2, 3, 0.5, 1 / 3].some((k) => rel(est, p.bpm * k) <= 0.04) : false;
-  const exact = r ? Math.abs(est - p.bpm) <= 0.05 : false;
+  const { acc1, acc2, exact } = r ? judge(est, p.bpm) : { acc1: false, acc2: false, exact: false };
   let level = acc1 ? '1' : 'other';
   if (r && !acc1) for (const [name, k] of LEVEL_ERRORS) if (rel(est, p.bpm * k) <= 0.04) { level = name; break; }
   rows.push({ ...p, est, acc1, acc2, exact, level, conf: r ? r.confidence : 0, snapped: r?.snapped ?? null });
@@ -85,17 +85,6 @@ function table(title, keyOf) {
     const c = (f) => g.filter(f).length;
     console.log(`${String(k).padEnd(14)} ${String(g.length).padStart(4)} ${pct(c((r) => r.acc1), g.length)}  ${pct(c((r) => r.acc2), g.length)}  ${pct(c((r) => r.exact), g.length)}`);
   }
-}
-
-// Area under the ROC curve: the chance that a right answer has a higher confidence than a
-// wrong one, ties counting half.
-function auc(items) {
-  const right = items.filter((r) => r.acc1).map((r) => r.conf);
-  const wrong = items.filter((r) => !r.acc1).map((r) => r.conf);
-  if (!right.length || !wrong.length) return NaN;
-  let s = 0;
-  for (const a of right) for (const b of wrong) s += a > b ? 1 : a === b ? 0.5 : 0;
-  return s / (right.length * wrong.length);
 }
 
 const n = rows.length;

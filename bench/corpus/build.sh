@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the development corpus of the tempo detector (about 900 pieces, 16 hours of audio
+# Builds the development corpus of the tempo detector (958 pieces, 18 hours of audio
 # with known tempo) into DIR, by default ~/.cache/orlenna-corpus-v2 (the number is the
 # recipe's version, RECIPE in build.py). Installs what it needs from Debian first.
 # Reproducible; pieces already rendered are kept, so an interrupted run goes on where it

@@ -19,6 +19,8 @@ import { homedir } from 'node:os';
 import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+import { auc, judge } from '../tempo_figures.mjs';
+
 const here = dirname(fileURLToPath(import.meta.url));
 const repo = resolve(here, '../..');
 const args = process.argv.slice(2);
@@ -197,7 +199,7 @@ function terms({ level, share }) {
   return [1, Math.log(p / (1 - p)), level.sharpness, level.snapped ? 1 : 0, level.strongest ? 1 : 0,
     level.f[ACCENT_GRID], level.f[KICK_GRID], Math.abs(level.f[OCTAVE])];
 }
-const isRight = (f, level) => rel(level.answer, f.piece.bpm) <= 0.04;
+const isRight = (f, level) => judge(level.answer, f.piece.bpm).acc1;
 const sigmoid = (x) => 1 / (1 + Math.exp(-x));
 const confidenceOf = (c, choice) => sigmoid(terms(choice).reduce((s, x, k) => s + c[k] * x, 0)) * gate(choice.level.steadiness);
 
@@ -253,23 +255,9 @@ function fitAll(set, innerFolds = 3) {
 }
 
 // --- the figures ----------------------------------------------------------------------------
-function auc(items) {
-  const right = items.filter((r) => r.acc1).map((r) => r.conf);
-  const wrong = items.filter((r) => !r.acc1).map((r) => r.conf);
-  if (!right.length || !wrong.length) return NaN;
-  let s = 0;
-  for (const a of right) for (const b of wrong) s += a > b ? 1 : a === b ? 0.5 : 0;
-  return s / (right.length * wrong.length);
-}
 function answerOf(model, f) {
   const ch = choose(model.p, f);
-  const bpm = ch.level.answer, truth = f.piece.bpm;
-  return {
-    acc1: rel(bpm, truth) <= 0.04,
-    acc2: [1, 2, 3, 0.5, 1 / 3].some((k) => rel(bpm, truth * k) <= 0.04),
-    exact: Math.abs(bpm - truth) <= 0.05,
-    conf: confidenceOf(model.c, ch),
-  };
+  return { ...judge(ch.level.answer, f.piece.bpm), conf: confidenceOf(model.c, ch) };
 }
 const pct = (n, d) => (d ? `${((100 * n) / d).toFixed(1)} %` : '-');
 function summary(rows) {
@@ -281,9 +269,10 @@ function summary(rows) {
 }
 
 // Sound sources held out: each renderer and each instrument set in turn (a piece belongs to
-// one of each).
-const SOURCE_GROUPS = [...new Set(files.flatMap((f) => [`renderer:${f.piece.renderer}`, `set:${f.piece.instruments}`]))].sort();
-const inGroup = (f, g) => g === `renderer:${f.piece.renderer}` || g === `set:${f.piece.instruments}`;
+// one of each; TiMidity++'s configuration for FluidR3 is the same set as fluidsynth's).
+const setOf = (f) => f.piece.instruments.toLowerCase().replace(/\.(sf2|sf3|cfg)$/, '').replace(/_gm$/, '');
+const SOURCE_GROUPS = [...new Set(files.flatMap((f) => [`renderer:${f.piece.renderer}`, `set:${setOf(f)}`]))].sort();
+const inGroup = (f, g) => g === `renderer:${f.piece.renderer}` || g === `set:${setOf(f)}`;
 
 function crossValidate(name, groups, member) {
   const rows = [];
