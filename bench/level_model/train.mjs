@@ -274,7 +274,7 @@ const setOf = (f) => f.piece.instruments.toLowerCase().replace(/\.(sf2|sf3|cfg)$
 const SOURCE_GROUPS = [...new Set(files.flatMap((f) => [`renderer:${f.piece.renderer}`, `set:${setOf(f)}`]))].sort();
 const inGroup = (f, g) => g === `renderer:${f.piece.renderer}` || g === `set:${setOf(f)}`;
 
-function crossValidate(name, groups, member) {
+function crossValidate(name, groups, member, coverage) {
   const rows = [];
   const lines = [];
   for (const g of groups) {
@@ -292,7 +292,7 @@ function crossValidate(name, groups, member) {
       }
     }
   }
-  console.log(`\n${name} held out (${files.length} pieces, every piece held out once):\n  ${summary(rows)}`);
+  console.log(`\n${name} held out (${files.length} pieces, ${coverage}):\n  ${summary(rows)}`);
   if (args.includes('--verbose')) console.log(lines.join('\n'));
 }
 
@@ -301,8 +301,12 @@ console.log(`${files.length} pieces, ${files.filter((f) => f.target >= 0).length
 if (args.includes('--cv')) {
   // Families dealt into 9 groups (about 5 families each), every group held out in turn.
   const groups = familyFolds(files, 9);
-  crossValidate('groove families', groups, (f, g) => g.has(familyOf(f)));
-  crossValidate('sound sources', SOURCE_GROUPS, inGroup);
+  crossValidate('groove families', groups, (f, g) => g.has(familyOf(f)), 'every piece held out once');
+  // Our own instrument set is our own renderer: it is held out once, with the renderers.
+  crossValidate('sound sources: renderers', SOURCE_GROUPS.filter((g) => g.startsWith('renderer:')), inGroup,
+    'every piece held out once');
+  crossValidate('sound sources: General MIDI sets', SOURCE_GROUPS.filter((g) => g.startsWith('set:') && g !== 'set:own'),
+    inGroup, 'every piece rendered from a set held out once');
 }
 
 const model = fitAll(files, 5);
