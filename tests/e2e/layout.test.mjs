@@ -3,9 +3,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { useBrowser, openPage } from './harness.mjs';
+import { TOOL_IDS as TOOLS } from '../../app/js/registry.js';
 
 const env = useBrowser(test);
-const TOOLS = ['tempo', 'rhythm', 'space', 'pitch', 'temperament', 'overtones', 'harmony'];
 
 // Opens a tool; on Tempo a detection result is shown too, since its row of buttons is the widest.
 async function openTool(tool, width, height) {
