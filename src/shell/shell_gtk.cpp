@@ -21,6 +21,7 @@
 #include "shell/scheme_reply_gtk.hpp"
 #include "shell/shell.hpp"
 #include "shell/trace.hpp"
+#include "shell/window_memory_gtk.hpp"
 
 namespace orlenna::shell {
 namespace {
@@ -46,6 +47,8 @@ struct Shell {
   const AppConfig& config;
   assets::AssetTable page;
   std::string page_url;
+  std::string profile;  // the web view's persistent data, and the window's own memory
+  Remembered remembered{};
   GtkWidget* window = nullptr;
   FileServices* files = nullptr;  // the files the user gave the page, while the view exists
   GObjectPtr<WebKitWebContext> context{};
@@ -157,7 +160,6 @@ GtkWidget* make_window(GtkApplication* app, const WindowConfig& config) {
   const std::string role(config.label);
   gtk_window_set_title(GTK_WINDOW(window), title.c_str());
   gtk_window_set_role(GTK_WINDOW(window), role.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
   GdkGeometry limits{};
   limits.min_width = config.min_width;
   limits.min_height = config.min_height;
@@ -177,10 +179,9 @@ std::string profile_folder(const char* base, std::string_view package_name) {
 
 // The profile persists, so the page's local storage survives restarts.
 GObjectPtr<WebKitWebContext> make_context(const AppConfig& config, Shell& shell) {
-  const std::string data = profile_folder(g_get_user_data_dir(), config.package_name);
   const std::string cache = profile_folder(g_get_user_cache_dir(), config.package_name);
   GObjectPtr<WebKitWebsiteDataManager> storage(webkit_website_data_manager_new(
-      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+      "base-data-directory", shell.profile.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(storage.get()));
   // One page that lives as long as the process: no use for a memory cache of other pages.
   webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -234,6 +235,7 @@ void open_main_window(GtkApplication* app, Shell& shell) {
   shell.context = make_context(shell.config, shell);
   const WindowConfig& window_config = shell.config.main_window;
   shell.window = make_window(app, window_config);
+  remember_window(GTK_WINDOW(shell.window), window_config, shell.remembered, shell.profile);
   add_window_actions(GTK_APPLICATION_WINDOW(shell.window));
   g_signal_connect(shell.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      static_cast<Shell*>(data)->window = nullptr;
@@ -249,7 +251,7 @@ void open_main_window(GtkApplication* app, Shell& shell) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
   g_signal_connect(view, "create", G_CALLBACK(on_create), &shell);
   keep_context_menu_to_editing(WEBKIT_WEB_VIEW(view));
-  shell.files = lend_files_to_page(view);
+  shell.files = lend_files_to_page(view, shell.remembered.chooser_folder);
   if (tracing())
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
 
@@ -272,10 +274,11 @@ void on_activate(GtkApplication* app, gpointer data) {
 }  // namespace
 
 std::optional<RunError> run(const AppConfig& config, assets::AssetTable page, assets::AssetTable window_icons) {
-  const std::string package(config.package_name);
   const std::string product(config.product_name);
   const std::string identifier(config.identifier);
-  g_set_prgname(package.c_str());  // the window class, which desktop entries match on
+  // The window class on X11 and the application id on Wayland, by which the desktop finds the
+  // window's entry (named after the identifier too) and its icon.
+  g_set_prgname(identifier.c_str());
   g_set_application_name(product.c_str());
   // GtkApplication would open the display itself, but exits when it cannot; this way the reason is ours to give.
   if (!gtk_init_check(nullptr, nullptr)) {
@@ -286,7 +289,8 @@ std::optional<RunError> run(const AppConfig& config, assets::AssetTable page, as
 
   // Without a session bus GApplication runs on as an instance of its own, which is the best it can do.
   GObjectPtr<GtkApplication> app(gtk_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
-  Shell shell{config, page, std::string(page_scheme) + "://" + page_host + "/"};
+  const std::string profile = profile_folder(g_get_user_data_dir(), config.package_name);
+  Shell shell{config, page, std::string(page_scheme) + "://" + page_host + "/", profile, recall(profile)};
   add_application_actions(app.get(), config);
   g_signal_connect(app.get(), "activate", G_CALLBACK(on_activate), &shell);
   // A terminal's Ctrl+C or a session's SIGTERM closes the window as its close button would.
