@@ -222,7 +222,10 @@ GtkWidget* make_web_view(WebKitWebContext* context, Rgba background) {
 gboolean close_on_signal(gpointer data) {
   auto& shell = *static_cast<Shell*>(data);
   if (shell.window != nullptr) {
-    gtk_window_close(GTK_WINDOW(shell.window));
+    // Destroyed rather than asked to close: while a modal dialog (About) holds the input, GTK drops
+    // a close request to the window beneath it. The page's storage is flushed as the view goes all
+    // the same, and the dialog goes with its parent.
+    gtk_widget_destroy(shell.window);
   } else {
     g_application_quit(g_application_get_default());
   }

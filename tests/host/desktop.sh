@@ -83,6 +83,19 @@ wait_for 10 bash -c "! xdotool search --onlyvisible --name '^About Orlenna Calcu
   fail "Escape did not close the About dialog"
 pass "F1 shows the About dialog (see $shots/about.png)"
 
+# The licence behind About's License button, and a signal still ends the program while the dialog,
+# which takes all input, is open.
+xdotool key F1
+wait_for 20 about_shown || fail "F1 showed no About dialog the second time"
+sleep 1
+xdotool mousemove --window "$about" 52 303 click 1
+sleep 1
+import -window "$about" "$shots/about-licence.png"
+kill -TERM "$host_pid"
+ends_cleanly "SIGTERM with the About dialog open"
+pass "SIGTERM ends the program with About open (licence: $shots/about-licence.png)"
+start_program
+
 # --- closing keys -------------------------------------------------------------------------------------
 
 xdotool mousemove --window "$window" 700 400 key ctrl+w
