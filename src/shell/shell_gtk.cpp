@@ -154,6 +154,22 @@ void paint_background(GtkWidget* window, Rgba colour) {
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
+// The page's title texts show as GTK tooltips, which the theme draws in translucent black: only a
+// compositing desktop blends that; on a display without one (a plain X server, a remote session)
+// each is an opaque black box. Drawn opaque in the page's own panel colours, with square corners
+// (round ones leave black corners where nothing blends them), they look the same everywhere, and
+// like the page.
+void style_tooltips() {
+  GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
+  gtk_css_provider_load_from_data(css.get(),
+                                  "tooltip, tooltip.background { background-color: #f6f1e5; color: #26221c;"
+                                  " border: 1px solid #d9d3c5; border-radius: 0; text-shadow: none; box-shadow: none; }"
+                                  " tooltip * { color: #26221c; text-shadow: none; }",
+                                  -1, nullptr);
+  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css.get()),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
 GtkWidget* make_window(GtkApplication* app, const WindowConfig& config) {
   GtkWidget* window = gtk_application_window_new(app);
   const std::string title(config.title);
@@ -289,6 +305,7 @@ std::optional<RunError> run(const AppConfig& config, assets::AssetTable page, as
   }
   if (!g_application_id_is_valid(identifier.c_str())) return RunError{"the application id " + identifier + " is invalid"};
   if (auto failure = set_default_icons(window_icons)) return failure;
+  style_tooltips();
 
   // Without a session bus GApplication runs on as an instance of its own, which is the best it can do.
   GObjectPtr<GtkApplication> app(gtk_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
