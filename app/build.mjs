@@ -13,6 +13,8 @@ import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 import { privacyLine, statsTag } from './stats-tag.mjs';
 import { applyFieldLimits } from './field-limits.mjs';
+import { TOOLS } from './js/registry.js';
+import { iconClasses, missingPieces, sidebarEntry, toolFiles } from './tool-pieces.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const { values: args } = parseArgs({
@@ -29,6 +31,12 @@ const config = {
   statsId: process.env.ORLENNA_STATS_ID ?? '',
   statsSri: process.env.ORLENNA_STATS_SRI ?? '',
 };
+
+const missing = missingPieces(TOOLS);
+if (missing.length) {
+  console.error(`build: a registered tool lacks a piece:\n  ${missing.join('\n  ')}`);
+  process.exit(1);
+}
 
 const exists = (p) => access(p).then(() => true, () => false);
 const escapeAttr = (s) => s.replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;');
@@ -48,12 +56,32 @@ async function bundleScript() {
   return out.outputFiles[0].text;
 }
 
+// Style sheets the build writes: "orlenna:tool-styles" imports every tool's own, in the registry's
+// order; "orlenna:icon-classes" holds a class for every symbol in icons/.
+const GENERATED_STYLES = {
+  'orlenna:tool-styles': () => TOOLS.map((tool) => `@import ${JSON.stringify(toolFiles(tool).styles)};`).join('\n'),
+  'orlenna:icon-classes': iconClasses,
+};
+
+const generatedStyles = {
+  name: 'generated-styles',
+  setup(bundler) {
+    bundler.onResolve({ filter: /^orlenna:/ }, (args) => ({ path: args.path, namespace: 'generated' }));
+    bundler.onLoad({ filter: /.*/, namespace: 'generated' }, (args) => ({
+      contents: GENERATED_STYLES[args.path](),
+      loader: 'css',
+      resolveDir: join(here, 'styles'),
+    }));
+  },
+};
+
 async function bundleStyles() {
   const out = await build({
     entryPoints: [join(here, 'styles/main.css')],
     bundle: true,
     minify: true,
     loader: { '.svg': 'dataurl' },
+    plugins: [generatedStyles],
     write: false,
   });
   return out.outputFiles[0].text;
@@ -69,6 +97,9 @@ async function workerText() {
 
 async function page({ styles, script, worker }) {
   let html = await readFile(join(here, 'index.html'), 'utf8');
+  // The tools' sidebar entries and sections, in the registry's order.
+  html = html.replace('<!-- @tools -->', () => TOOLS.map(sidebarEntry).join('\n'));
+  html = html.replace('<!-- @sections -->', () => TOOLS.map((tool) => `<!-- @section ${tool.id} -->`).join('\n'));
   // Sections may include smaller parts of their own (the Tempo section holds the detection panel).
   for (let match; (match = html.match(/<!-- @section ([\w-]+) -->/)); ) {
     const text = await readFile(join(here, 'sections', `${match[1]}.html`), 'utf8');
@@ -98,9 +129,10 @@ await write(args.out, await page({
   script: `<script>${inlineScript(script)}</script>`,
   worker,
 }));
+// The dev page has the same styles; only its script is left as modules.
 if (args['dev-out']) {
   await write(args['dev-out'], await page({
-    styles: '<link rel="stylesheet" href="/app/styles/main.css">',
+    styles: `<style>${styles}</style>`,
     script: '<script type="module" src="/app/js/main.js"></script>',
     worker,
   }));

@@ -1,11 +1,12 @@
 #include "input_list.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+
+#include "orlenna/audio_files.h"
 
 namespace orlenna::cli {
 
@@ -18,11 +19,9 @@ bool isHidden(const fs::path& p) { return p.filename().string().starts_with('.')
 }  // namespace
 
 bool hasAudioExtension(const std::string& path) {
-  static constexpr std::array<std::string_view, 11> kAudio = {
-      ".wav", ".wave", ".aif", ".aiff", ".aifc", ".flac", ".ogg", ".oga", ".opus", ".mp3", ".m4a"};
   std::string ext = fs::path(path).extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  return std::find(kAudio.begin(), kAudio.end(), ext) != kAudio.end();
+  return std::find(AUDIO_EXTENSIONS.begin(), AUDIO_EXTENSIONS.end(), ext) != AUDIO_EXTENSIONS.end();
 }
 
 InputList listInputs(const std::vector<std::string>& names, bool recursive) {

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <thread>
 
+#include "build_info.h"
 #include "exit_status.h"
 
 namespace orlenna::cli {
@@ -44,6 +46,16 @@ constexpr const char* kDescription =
     "is named with its reason on stderr) or the results could not be written, 2 for a usage\n"
     "error.";
 
+// The usage line first, as GNU programs and man-page generators have it; then what the program does.
+class UsageFirst : public CLI::Formatter {
+ public:
+  std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override {
+    if (mode == CLI::AppFormatMode::Sub) return CLI::Formatter::make_help(app, std::move(name), mode);
+    return make_usage(app, std::move(name)) + "\n" + make_description(app) + make_positionals(app) +
+           make_groups(app, mode) + "\n" + make_footer(app);
+  }
+};
+
 // "70-140" into a range: two positive numbers, the first below the second.
 bool parseRange(const std::string& text, TempoRange& range) {
   double lo = 0, hi = 0;
@@ -59,6 +71,7 @@ bool parseRange(const std::string& text, TempoRange& range) {
 
 ParsedOptions parseOptions(int argc, char** argv) {
   CLI::App app{kDescription, "orlenna-bpm"};
+  app.formatter(std::make_shared<UsageFirst>());
   Options o;
   o.jobs = std::max(1u, std::thread::hardware_concurrency());
   bool json = false;
@@ -68,9 +81,10 @@ ParsedOptions parseOptions(int argc, char** argv) {
   app.add_flag("--json", json, "print one JSON object per file (same as --format json)");
   app.add_option("--format", format, "text (default), tsv or json")
       ->check(CLI::IsMember({"text", "tsv", "json"}));
-  app.add_option("-j,--jobs", o.jobs, "files analysed at once (default: all cores)")
-      ->check(CLI::Range(1u, 1024u))
-      ->capture_default_str();
+  // The default is the running machine's, so the help names it rather than printing the count of
+  // whichever machine wrote the man page.
+  app.add_option("-j,--jobs", o.jobs, "files analysed at once (default: number of cores)")
+      ->check(CLI::Range(1u, 1024u));
   app.add_flag("-r,--recursive", o.recursive, "analyse the audio files under the folders given");
   app.add_flag("--write-tag", o.writeTag, "write the tempo into each analysed file's tag");
   app.add_option_function<std::string>(
@@ -91,6 +105,10 @@ ParsedOptions parseOptions(int argc, char** argv) {
     const int status = app.exit(e);
     std::cout.flush();
     return {std::nullopt, std::cout ? status : kSomeFailed};
+  } catch (const CLI::RequiredError&) {
+    // The only thing required is a file.
+    std::cerr << "orlenna-bpm: no input files (try --help)\n";
+    return {std::nullopt, kUsageError};
   } catch (const CLI::ParseError& e) {
     app.exit(e);
     return {std::nullopt, kUsageError};

@@ -31,7 +31,7 @@ packages=(
   # tags written by orlenna-bpm
   libtag1-dev
   # installing and packaging: man pages, checks of the desktop entry and AppStream record, the .deb
-  help2man desktop-file-utils appstream dpkg-dev fakeroot file bash-completion
+  help2man desktop-file-utils appstream dpkg-dev fakeroot file bash-completion lintian
   # test fixtures and measurements
   sox libsox-fmt-all time gstreamer1.0-tools
 )

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "build_info.h"
+
 namespace orlenna {
 
 struct Rgba {
@@ -33,26 +35,30 @@ struct WindowConfig {
 struct AppConfig {
   std::string_view product_name;
   std::string_view version;
+  // Also the window class and the desktop entry's name, by which the desktop matches the window to
+  // its entry and icon.
   std::string_view identifier;
-  // Names the profile folder, the desktop entry and the window class.
+  // Names the profile folder.
   std::string_view package_name;
   std::string_view description;
   // Who holds the copyright, and the licence the program is under, as About and --version name them.
   std::string_view maker;
   std::string_view licence;
   std::string_view licence_url;
+  std::string_view licence_text;  // the whole licence, as About shows it
   WindowConfig main_window;
 };
 
 inline constexpr AppConfig app_config{
     .product_name = "Orlenna Calculator",
-    .version = "1.2.0",
-    .identifier = "com.quorbit.orlennacalculator.lite",
-    .package_name = "orlenna-calculator",
+    .version = ORLENNA_VERSION,
+    .identifier = ORLENNA_APP_ID,
+    .package_name = ORLENNA_PACKAGE_NAME,
     .description = "Orlenna Calculator — offline music calculator",
     .maker = "quorbit",
     .licence = "MIT",
     .licence_url = "https://opensource.org/licenses/MIT",
+    .licence_text = ORLENNA_LICENCE_TEXT,
     .main_window =
         {
             .label = "main",

@@ -1,9 +1,9 @@
-// Shared controls: live numeric fields, the BPM binding, slider fill, and the page's one shortcut.
+// Shared controls: live numeric fields, the BPM binding, slider fill, and the Space key, whose
+// meaning each tool gives (`onSpace`, registry.js).
 import { $ } from './dom.js';
 import { S, persist } from './state.js';
 import { redraw } from './redraw.js';
 import { LIMITS, FIELD_LIMITS, clamp } from './limits.js';
-import { tap } from './tools/tap.js';
 
 // parseFloat takes the leading decimal number (sign, digits, point, exponent), as typing produces it.
 const readNumber = (el) => parseFloat(el.value);
@@ -69,7 +69,7 @@ export function paintRanges() {
 const isField = (el) => el?.tagName === 'INPUT' && (el.type === 'number' || el.type === 'text');
 const takesKeys = (el) => ['INPUT', 'SELECT', 'TEXTAREA'].includes(el?.tagName);
 
-export function bindControls() {
+export function bindControls(tools) {
   // Keeps sliders right whose handlers do not redraw everything, and sliders added later.
   document.addEventListener('input', (event) => {
     if (event.target.type === 'range') paintRange(event.target);
@@ -81,8 +81,9 @@ export function bindControls() {
   });
   document.addEventListener('keydown', (event) => {
     if (event.code !== 'Space' || takesKeys(document.activeElement)) return;
-    if (S.tab !== 'tempo' && S.tab !== 'space') return;
+    const onSpace = tools.find((tool) => tool.id === S.tab)?.onSpace;
+    if (!onSpace) return;
     event.preventDefault();
-    tap();
+    onSpace();
   });
 }

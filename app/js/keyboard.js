@@ -1,22 +1,21 @@
 // Keyboard use inside the tools. Each group of things that act on a click (tiles, chips, table
 // cells, spectrum bars, wheel segments) is one stop in the Tab order; the arrow keys move within
 // it, and Enter acts as a click. So does Space, except on the tools where Space taps the tempo.
-// The tools draw their markup without any of this: the groups are declared here, and a watch on
-// each group keeps its one Tab stop, and the focus, across redraws that replace its items.
+// The tools draw their markup without any of this: the shared components' groups are declared
+// here, each tool declares its own (its `keyGroups`, registry.js), and a watch on each group keeps
+// its one Tab stop, and the focus, across redraws that replace its items.
 
 // within: the group's element; items: its members (absent: the group is the one item);
 // move: how the arrows go ('line', 'grid' over table rows, 'ring' round the key wheel);
 // role and pressed: what assistive technology is told about an item.
-const GROUPS = [
+const SHARED_GROUPS = [
   { within: '.metrics', items: '.metric', move: 'line', role: 'button' },
   { within: '.content table', items: 'td', move: 'grid' },
-  { within: '.chiprow, #f-scale, #f-chords', items: '.chip', move: 'line', role: 'button' },
-  { within: '#f-seq', items: '.pchip', move: 'line', role: 'button' },
+  { within: '.chiprow', items: '.chip', move: 'line', role: 'button' },
   { within: '.results', items: '.result', move: 'line', role: 'button' },
-  { within: '#h-bars', items: '.hbar', move: 'line', role: 'button', pressed: (el) => !el.classList.contains('off') },
-  { within: '#f-svg', items: '.svgseg', move: 'ring' },
-  { within: '#t-detbox, #h-hz', role: 'button' },
 ];
+
+let GROUPS = SHARED_GROUPS;
 
 const itemsOf = (group, container) => (group.items ? [...container.querySelectorAll(group.items)] : [container]);
 
@@ -128,7 +127,8 @@ function refocus() {
   items[Math.min(last.index, items.length - 1)]?.focus({ preventScroll: true });
 }
 
-export function bindKeyboard() {
+export function bindKeyboard(tools) {
+  GROUPS = [...SHARED_GROUPS, ...tools.flatMap((tool) => tool.keyGroups ?? [])];
   // After the handlers that claim keys first: Space on the tapping tools arrives cancelled.
   document.addEventListener('keydown', onKey);
   document.addEventListener('focusin', onFocus);

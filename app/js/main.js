@@ -18,10 +18,10 @@ bindStats();
 // Document-level click order matters: copying first, then the field commit, then the tools (the
 // chord chips listen on the document too).
 bindCopy();
-bindControls();
+bindControls(TOOLS);
 for (const tool of TOOLS) tool.bind();
 // After every other key handler, so that the keys they claim arrive cancelled.
-bindKeyboard();
+bindKeyboard(TOOLS);
 
 markActive();
 renderAll();

@@ -39,8 +39,6 @@ GdkPixbuf* about_logo() {
   return logo;
 }
 
-GtkLicense gtk_licence(std::string_view licence) { return licence == "MIT" ? GTK_LICENSE_MIT_X11 : GTK_LICENSE_CUSTOM; }
-
 void show_about(GSimpleAction*, GVariant*, gpointer data) {
   const auto& config = *static_cast<const AppConfig*>(data);
   GtkWindow* parent = gtk_application_get_active_window(GTK_APPLICATION(g_application_get_default()));
@@ -49,12 +47,14 @@ void show_about(GSimpleAction*, GVariant*, gpointer data) {
   const std::string version(config.version);
   const std::string summary = summary_of(config.description);
   const std::string copyright = "© " + std::string(config.maker);
-  const std::string licence = "License " + std::string(config.licence) + ": " + std::string(config.licence_url);
+  // The licence's own text behind the dialog's License button. GTK's sentence for a licence it
+  // knows by type names the MIT licence "the The MIT License (MIT)".
+  const std::string licence(config.licence_text);
   GdkPixbuf* logo = about_logo();
   // gtk_show_about_dialog keeps one dialog per parent and brings it back on the next call.
   gtk_show_about_dialog(parent, "title", title.c_str(), "program-name", name.c_str(), "version", version.c_str(),
                         "comments", summary.c_str(), "copyright", copyright.c_str(), "logo", logo, "license",
-                        licence.c_str(), "license-type", gtk_licence(config.licence), nullptr);
+                        licence.c_str(), "wrap-license", TRUE, nullptr);
   if (logo != nullptr) g_object_unref(logo);
 }
 

@@ -11,9 +11,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "orlenna/audio_files.h"
 #include "orlenna/decode.h"
 #include "shell/file_requests_gtk.hpp"
 #include "shell/file_services_gtk.hpp"
@@ -98,10 +100,50 @@ gboolean on_drag_motion(GtkWidget*, GdkDragContext* drag, gint, gint, guint, gpo
 
 // The page's chooser: the host shows it, so that what the user picks is opened and lent like a drop
 // before the page hears of the choice.
-struct Choosing {
+struct Chooser {
   FileServices* services;
+  std::string* folder;  // where it opens: the folder of the last file picked
+};
+
+struct Choosing {
+  Chooser chooser;
   WebKitFileChooserRequest* request;
 };
+
+// "*.[wW][aA][vV]": GTK's patterns match case, and files come named both ways.
+std::string either_case(std::string_view extension) {
+  std::string pattern = "*";
+  for (const char c : extension) {
+    const char lower = g_ascii_tolower(c), upper = g_ascii_toupper(c);
+    if (lower == upper) pattern += c;
+    else pattern += std::string("[") + lower + upper + "]";
+  }
+  return pattern;
+}
+
+// The formats the detector reads come first and are chosen; every file is one choice away.
+void offer_audio_files(GtkFileChooser* dialog) {
+  GtkFileFilter* audio = gtk_file_filter_new();
+  gtk_file_filter_set_name(audio, "Audio files");
+  for (const auto extension : AUDIO_EXTENSIONS) gtk_file_filter_add_pattern(audio, either_case(extension).c_str());
+  GtkFileFilter* everything = gtk_file_filter_new();
+  gtk_file_filter_set_name(everything, "All files");
+  gtk_file_filter_add_pattern(everything, "*");
+  gtk_file_chooser_add_filter(dialog, audio);
+  gtk_file_chooser_add_filter(dialog, everything);
+  gtk_file_chooser_set_filter(dialog, audio);
+}
+
+// The folder the last file was picked from while it still exists, else the user's Music folder.
+void open_where_the_user_was(GtkFileChooser* dialog, const std::string& last) {
+  const char* music = g_get_user_special_dir(G_USER_DIRECTORY_MUSIC);
+  for (const char* folder : {last.empty() ? nullptr : last.c_str(), music}) {
+    if (folder != nullptr && g_file_test(folder, G_FILE_TEST_IS_DIR)) {
+      gtk_file_chooser_set_current_folder(dialog, folder);
+      return;
+    }
+  }
+}
 
 void on_chosen(GtkNativeDialog* dialog, gint response, gpointer data) {
   std::unique_ptr<Choosing> choosing(static_cast<Choosing*>(data));
@@ -116,8 +158,13 @@ void on_chosen(GtkNativeDialog* dialog, gint response, gpointer data) {
       g_free(name);
       paths.push_back(path);
     }
+    if (!paths.empty()) {
+      gchar* folder = g_path_get_dirname(paths.front());
+      *choosing->chooser.folder = folder;
+      g_free(folder);
+    }
     paths.push_back(nullptr);
-    open_given_files(*choosing->services, std::move(files));
+    open_given_files(*choosing->chooser.services, std::move(files));
     webkit_file_chooser_request_select_files(choosing->request, paths.data());
     g_slist_free_full(names, g_free);
   } else {
@@ -135,10 +182,11 @@ gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* requ
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), webkit_file_chooser_request_get_select_multiple(request));
   gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);
-  if (GtkFileFilter* filter = webkit_file_chooser_request_get_mime_types_filter(request))
-    gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(dialog), filter);
-  auto* choosing = new Choosing{static_cast<FileServices*>(data), WEBKIT_FILE_CHOOSER_REQUEST(g_object_ref(request))};
-  warm_decoders(*choosing->services);
+  const auto& chooser = *static_cast<Chooser*>(data);
+  offer_audio_files(GTK_FILE_CHOOSER(dialog));
+  open_where_the_user_was(GTK_FILE_CHOOSER(dialog), *chooser.folder);
+  auto* choosing = new Choosing{chooser, WEBKIT_FILE_CHOOSER_REQUEST(g_object_ref(request))};
+  warm_decoders(*chooser.services);
   g_signal_connect(dialog, "response", G_CALLBACK(on_chosen), choosing);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
   return TRUE;
@@ -146,7 +194,7 @@ gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* requ
 
 }  // namespace
 
-FileServices* lend_files_to_page(GtkWidget* view) {
+FileServices* lend_files_to_page(GtkWidget* view, std::string& chooser_folder) {
   auto* services = new FileServices;
   g_object_set_data_full(G_OBJECT(view), "orlenna-file-services", services,
                          [](gpointer owned) { delete static_cast<FileServices*>(owned); });
@@ -155,7 +203,9 @@ FileServices* lend_files_to_page(GtkWidget* view) {
   g_signal_connect(view, "drag-data-received", G_CALLBACK(on_data_received), watch);
   g_signal_connect(view, "drag-drop", G_CALLBACK(on_drop), watch);
   g_signal_connect(view, "drag-motion", G_CALLBACK(on_drag_motion), watch);
-  g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), services);
+  auto* chooser = new Chooser{services, &chooser_folder};
+  g_signal_connect_data(view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), chooser,
+                        [](gpointer owned, GClosure*) { delete static_cast<Chooser*>(owned); }, GConnectFlags(0));
   g_object_set_data_full(G_OBJECT(view), "orlenna-drop-watch", watch,
                          [](gpointer owned) { delete static_cast<DropWatch*>(owned); });
   return services;

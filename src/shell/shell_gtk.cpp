@@ -21,6 +21,7 @@
 #include "shell/scheme_reply_gtk.hpp"
 #include "shell/shell.hpp"
 #include "shell/trace.hpp"
+#include "shell/window_memory_gtk.hpp"
 
 namespace orlenna::shell {
 namespace {
@@ -46,6 +47,8 @@ struct Shell {
   const AppConfig& config;
   assets::AssetTable page;
   std::string page_url;
+  std::string profile;  // the web view's persistent data, and the window's own memory
+  Remembered remembered{};
   GtkWidget* window = nullptr;
   FileServices* files = nullptr;  // the files the user gave the page, while the view exists
   GObjectPtr<WebKitWebContext> context{};
@@ -151,13 +154,28 @@ void paint_background(GtkWidget* window, Rgba colour) {
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
+// The page's title texts show as GTK tooltips, which the theme draws in translucent black: only a
+// compositing desktop blends that; on a display without one (a plain X server, a remote session)
+// each is an opaque black box. Drawn opaque in the page's own panel colours, with square corners
+// (round ones leave black corners where nothing blends them), they look the same everywhere, and
+// like the page.
+void style_tooltips() {
+  GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
+  gtk_css_provider_load_from_data(css.get(),
+                                  "tooltip, tooltip.background { background-color: #f6f1e5; color: #26221c;"
+                                  " border: 1px solid #d9d3c5; border-radius: 0; text-shadow: none; box-shadow: none; }"
+                                  " tooltip * { color: #26221c; text-shadow: none; }",
+                                  -1, nullptr);
+  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css.get()),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
 GtkWidget* make_window(GtkApplication* app, const WindowConfig& config) {
   GtkWidget* window = gtk_application_window_new(app);
   const std::string title(config.title);
   const std::string role(config.label);
   gtk_window_set_title(GTK_WINDOW(window), title.c_str());
   gtk_window_set_role(GTK_WINDOW(window), role.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
   GdkGeometry limits{};
   limits.min_width = config.min_width;
   limits.min_height = config.min_height;
@@ -177,10 +195,9 @@ std::string profile_folder(const char* base, std::string_view package_name) {
 
 // The profile persists, so the page's local storage survives restarts.
 GObjectPtr<WebKitWebContext> make_context(const AppConfig& config, Shell& shell) {
-  const std::string data = profile_folder(g_get_user_data_dir(), config.package_name);
   const std::string cache = profile_folder(g_get_user_cache_dir(), config.package_name);
   GObjectPtr<WebKitWebsiteDataManager> storage(webkit_website_data_manager_new(
-      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+      "base-data-directory", shell.profile.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(storage.get()));
   // One page that lives as long as the process: no use for a memory cache of other pages.
   webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -221,7 +238,10 @@ GtkWidget* make_web_view(WebKitWebContext* context, Rgba background) {
 gboolean close_on_signal(gpointer data) {
   auto& shell = *static_cast<Shell*>(data);
   if (shell.window != nullptr) {
-    gtk_window_close(GTK_WINDOW(shell.window));
+    // Destroyed rather than asked to close: while a modal dialog (About) holds the input, GTK drops
+    // a close request to the window beneath it. The page's storage is flushed as the view goes all
+    // the same, and the dialog goes with its parent.
+    gtk_widget_destroy(shell.window);
   } else {
     g_application_quit(g_application_get_default());
   }
@@ -234,6 +254,7 @@ void open_main_window(GtkApplication* app, Shell& shell) {
   shell.context = make_context(shell.config, shell);
   const WindowConfig& window_config = shell.config.main_window;
   shell.window = make_window(app, window_config);
+  remember_window(GTK_WINDOW(shell.window), window_config, shell.remembered, shell.profile);
   add_window_actions(GTK_APPLICATION_WINDOW(shell.window));
   g_signal_connect(shell.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      static_cast<Shell*>(data)->window = nullptr;
@@ -249,7 +270,7 @@ void open_main_window(GtkApplication* app, Shell& shell) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
   g_signal_connect(view, "create", G_CALLBACK(on_create), &shell);
   keep_context_menu_to_editing(WEBKIT_WEB_VIEW(view));
-  shell.files = lend_files_to_page(view);
+  shell.files = lend_files_to_page(view, shell.remembered.chooser_folder);
   if (tracing())
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
 
@@ -272,10 +293,11 @@ void on_activate(GtkApplication* app, gpointer data) {
 }  // namespace
 
 std::optional<RunError> run(const AppConfig& config, assets::AssetTable page, assets::AssetTable window_icons) {
-  const std::string package(config.package_name);
   const std::string product(config.product_name);
   const std::string identifier(config.identifier);
-  g_set_prgname(package.c_str());  // the window class, which desktop entries match on
+  // The window class on X11 and the application id on Wayland, by which the desktop finds the
+  // window's entry (named after the identifier too) and its icon.
+  g_set_prgname(identifier.c_str());
   g_set_application_name(product.c_str());
   // GtkApplication would open the display itself, but exits when it cannot; this way the reason is ours to give.
   if (!gtk_init_check(nullptr, nullptr)) {
@@ -283,10 +305,12 @@ std::optional<RunError> run(const AppConfig& config, assets::AssetTable page, as
   }
   if (!g_application_id_is_valid(identifier.c_str())) return RunError{"the application id " + identifier + " is invalid"};
   if (auto failure = set_default_icons(window_icons)) return failure;
+  style_tooltips();
 
   // Without a session bus GApplication runs on as an instance of its own, which is the best it can do.
   GObjectPtr<GtkApplication> app(gtk_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
-  Shell shell{config, page, std::string(page_scheme) + "://" + page_host + "/"};
+  const std::string profile = profile_folder(g_get_user_data_dir(), config.package_name);
+  Shell shell{config, page, std::string(page_scheme) + "://" + page_host + "/", profile, recall(profile)};
   add_application_actions(app.get(), config);
   g_signal_connect(app.get(), "activate", G_CALLBACK(on_activate), &shell);
   // A terminal's Ctrl+C or a session's SIGTERM closes the window as its close button would.

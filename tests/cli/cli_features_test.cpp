@@ -18,6 +18,7 @@
 #include <taglib/mpegfile.h>
 #include <taglib/xiphcomment.h>
 
+#include "build_info.h"
 #include "cli_harness.h"
 #include "orlenna/decode.h"
 #include "signals.h"
@@ -66,8 +67,12 @@ TEST_F(CliFeatures, VersionAndHelpAnswerAtOnce) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "orlenna-bpm " ORLENNA_VERSION "\n");
   const std::string help = run({"--help"}).out;
+  EXPECT_EQ(help.rfind("Usage: orlenna-bpm [OPTIONS] files...\n", 0), 0u) << help;
   for (const char* topic : {"--format", "tsv", "--write-tag", "--recursive", "standard input", "fileBase64", "\\xHH"})
     EXPECT_NE(help.find(topic), std::string::npos) << topic;
+  // The default number of jobs is the running machine's, not a count written into the help.
+  EXPECT_NE(help.find("(default: number of cores)"), std::string::npos) << help;
+  EXPECT_EQ(help.find("]="), std::string::npos) << help;
   // Help that cannot be written is a failure too.
   EXPECT_EQ(run({"--help"}, {.out = "/dev/full"}).status, 1);
 }
@@ -151,7 +156,7 @@ TEST_F(CliFeatures, FoldersAreRefusedOrWalkedWithRecursive) {
 
   const CliRun plain = run({top.string()});
   EXPECT_EQ(plain.status, 1);
-  EXPECT_EQ(plain.err, "orlenna-bpm: " + top.string() + ": Is a directory\n");
+  EXPECT_EQ(plain.err, "orlenna-bpm: " + top.string() + ": Is a directory: use -r to analyse a folder\n");
 
   for (const char* flag : {"-r", "--recursive"}) {
     const CliRun r = run({flag, top.string()});
@@ -185,6 +190,18 @@ TEST_F(CliFeatures, StandardInputIsReadWithDash) {
   EXPECT_EQ(piped, redirected.out);
 
   EXPECT_EQ(run({"-", "-"}, {.in = file}).status, 2);
+
+  // Nothing on standard input, redirected or piped: said so, rather than an unknown format.
+  const std::string nothing = writeBytes("nothing.wav", "");
+  const CliRun empty = run({"-"}, {.in = nothing});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.err, "orlenna-bpm: -: Standard input is empty\n");
+  FILE* emptyPipe = popen("true | '" ORLENNA_BPM "' - 2>&1", "r");
+  ASSERT_NE(emptyPipe, nullptr);
+  std::string said;
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, emptyPipe)) > 0;) said.append(buffer, n);
+  EXPECT_EQ(WEXITSTATUS(pclose(emptyPipe)), 1);
+  EXPECT_EQ(said, "orlenna-bpm: -: Standard input is empty\n");
 }
 
 TEST_F(CliFeatures, APipeOrADeviceAmongTheFilesIsRefusedAtOnce) {

@@ -4,9 +4,9 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import { useBrowser, openPage } from './harness.mjs';
+import { TOOL_IDS as TOOLS } from '../../app/js/registry.js';
 
 const env = useBrowser(test);
-const TOOLS = ['tempo', 'rhythm', 'space', 'pitch', 'temperament', 'overtones', 'harmony'];
 const axeSource = readFile(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
 // Critical and serious findings, one line per rule and element.

@@ -1,9 +1,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { useBrowser, openPage } from './harness.mjs';
+import { TOOL_IDS as TOOLS } from '../../app/js/registry.js';
 
 const env = useBrowser(test);
-const TOOLS = ['tempo', 'rhythm', 'space', 'pitch', 'temperament', 'overtones', 'harmony'];
 
 const active = (page) => page.evaluate(() => ({
   entries: [...document.querySelectorAll('.tool.active')].map((el) => el.dataset.tool),

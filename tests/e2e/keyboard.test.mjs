@@ -3,9 +3,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { useBrowser, openPage } from './harness.mjs';
 import { recordAudio, voices, clearAudio } from './audio-recorder.mjs';
+import { TOOL_IDS as TOOLS } from '../../app/js/registry.js';
 
 const env = useBrowser(test);
-const TOOLS = ['tempo', 'rhythm', 'space', 'pitch', 'temperament', 'overtones', 'harmony'];
 
 async function open(stored = {}, size = {}) {
   const opened = await openPage(env.browser, {
@@ -54,7 +54,7 @@ test('the tool list: one Tab stop, arrows, Home, End and Enter switch tools, Spa
     assert.equal(await page.$eval(`#tab-${tool}`, (el) => el.offsetParent !== null), true, tool);
   }
   await page.keyboard.press('End');
-  assert.equal((await state(page)).tab, 'harmony');
+  assert.equal((await state(page)).tab, TOOLS.at(-1));
   await page.keyboard.press('ArrowRight');
   assert.equal((await state(page)).tab, 'tempo', 'round from the last to the first');
   await page.keyboard.press('ArrowLeft');
@@ -62,7 +62,7 @@ test('the tool list: one Tab stop, arrows, Home, End and Enter switch tools, Spa
   assert.deepEqual([(await focused(page)).tool, (await state(page)).tab], ['tempo', 'tempo']);
   assert.deepEqual(
     await page.$$eval('.tool', (els) => els.map((el) => [el.tabIndex, el.getAttribute('aria-selected')])),
-    [[0, 'true'], ...Array(6).fill([-1, 'false'])],
+    [[0, 'true'], ...Array(TOOLS.length - 1).fill([-1, 'false'])],
   );
 
   // Space on the focused Tempo entry taps the tempo and switches nothing.

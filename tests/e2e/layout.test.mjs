@@ -3,9 +3,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { useBrowser, openPage } from './harness.mjs';
+import { TOOL_IDS as TOOLS } from '../../app/js/registry.js';
 
 const env = useBrowser(test);
-const TOOLS = ['tempo', 'rhythm', 'space', 'pitch', 'temperament', 'overtones', 'harmony'];
 
 // Opens a tool; on Tempo a detection result is shown too, since its row of buttons is the widest.
 async function openTool(tool, width, height) {
@@ -62,6 +62,48 @@ test('at 880 x 560 the wheels keep their full size and the header tiles share on
     assert.equal(new Set(tiles).size, 1, `${tool}: tiles on one row`);
     await page.context().close();
   }
+});
+
+// What each tool is opened for: at the smallest window it must be on the first screen, without
+// scrolling (the whole of it; of a drawing, enough to use it).
+const MAIN_ACTIONS = {
+  tempo: { selector: '#t-tap', whole: true },
+  rhythm: { selector: '#r-play', whole: true },
+  space: { selector: '#s-tap', whole: true },
+  pitch: { selector: '#p-a4', whole: true },
+  temperament: { selector: '#et-play', whole: true },
+  overtones: { selector: '#h-play', whole: true },
+  harmony: { selector: '#f-svg', whole: false },
+};
+
+test('at 880 x 560 each tool\'s main action is on the first screen', async () => {
+  for (const tool of TOOLS) {
+    const action = MAIN_ACTIONS[tool];
+    assert.ok(action, `${tool}: no main action named for it here`);
+    const { page } = await openTool(tool, 880, 560);
+    const box = await page.$eval(action.selector, (el) => {
+      const r = el.getBoundingClientRect();
+      return { top: r.top, bottom: r.bottom, height: r.height, screen: innerHeight };
+    });
+    const shown = Math.min(box.bottom, box.screen) - Math.max(box.top, 0);
+    if (action.whole) assert.ok(box.top >= 0 && box.bottom <= box.screen, `${tool}: ${action.selector} at ${box.top}..${box.bottom} of ${box.screen}`);
+    else assert.ok(shown >= box.height / 2, `${tool}: ${shown} of ${box.height} px of ${action.selector} shown`);
+    await page.context().close();
+  }
+});
+
+// Beside the tempo note and the buttons the loop is left a sliver, where the empty loop's text
+// wraps word by word (five lines in the desktop program's fonts).
+test('at 880 x 560 the progression\'s loop has a line of its own, and its empty text one line', async () => {
+  const { page } = await openTool('harmony', 880, 560);
+  const found = await page.evaluate(() => ({
+    loop: document.getElementById('f-seq').getBoundingClientRect().width,
+    row: document.querySelector('.progrow').getBoundingClientRect().width,
+    lines: document.querySelector('#f-seq .empty').getClientRects().length,  // one box per line
+  }));
+  assert.ok(Math.abs(found.loop - found.row) < 1, `the loop is ${found.loop} px of ${found.row}`);
+  assert.equal(found.lines, 1);
+  await page.context().close();
 });
 
 test('nothing fixed to the window covers a control, at any scroll position, at 1200 x 800 and 880 x 560', async () => {

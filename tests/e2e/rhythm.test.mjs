@@ -2,9 +2,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { useBrowser, openPage } from './harness.mjs';
 import { recordAudio, voices } from './audio-recorder.mjs';
+import { TOOL_IDS as TOOLS } from '../../app/js/registry.js';
 
 const env = useBrowser(test);
-const TOOLS = ['tempo', 'rhythm', 'space', 'pitch', 'temperament', 'overtones', 'harmony'];
 
 // The Rhythm tool with recorded sound and a clock the test moves: timers fire only when told, and
 // the audio clock moves with them.

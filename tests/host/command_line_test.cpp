@@ -24,7 +24,7 @@ TEST(CommandLine, VersionStartsWithNameAndNumber) {
   ASSERT_TRUE(version);
   EXPECT_EQ(version->exit_status, 0);
   EXPECT_FALSE(version->is_error);
-  EXPECT_TRUE(version->text.starts_with("orlenna-calculator 1.2.0\n")) << version->text;
+  EXPECT_TRUE(version->text.starts_with(ORLENNA_PACKAGE_NAME " " ORLENNA_VERSION "\n")) << version->text;
   EXPECT_NE(version->text.find("Copyright (C) quorbit"), std::string::npos);
   EXPECT_NE(version->text.find("License MIT"), std::string::npos);
 }

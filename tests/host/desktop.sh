@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What users expect of a desktop program, tried on the program under a virtual display:
 #   a second start leaves one window and brings it to the front, also when it was hidden;
+#   the page's tooltips are drawn in its colours, also without a compositing window manager;
 #   right-click shows no browser menu (Back, Forward, Reload...), only an editing menu over selected text;
 #   F1 shows the About dialog; Ctrl+W and Ctrl+Q each close the program cleanly.
 # (--help and --version, which need no display, are tried by no_display.sh.)
@@ -50,6 +51,27 @@ wait_for 10 topmost "$window" || fail "a second start did not show the hidden wi
 kill -0 "$host_pid" || fail "the first program ended"
 pass "a second start brings the one window to the front and ends"
 
+# --- tooltips ----------------------------------------------------------------------------------------
+
+# The page's title texts show as the toolkit's tooltips: in the page's colours, not the theme's
+# translucent black, which a display without compositing (as here) shows as a black box.
+xdotool mousemove --window "$window" 110 $((tempo_y + 5 * entry_pitch)) click 1  # Overtones
+sleep 1.5
+tooltip=""
+tooltip_shown() {
+  tooltip=$(xwininfo -root -children | awk '/"Orlenna Calculator"/ && $0 !~ /1200x800|10x10/ {print $1; exit}')
+  [[ -n $tooltip ]]
+}
+for x in 320 326 332 338 344 350; do xdotool mousemove --window "$window" "$x" 450; sleep 0.4; done
+wait_for 10 tooltip_shown || { import -window root "$shots/no-tooltip.png"; fail "no tooltip over a spectrum bar (see $shots/no-tooltip.png)"; }
+sleep 0.5
+import -window "$tooltip" "$shots/tooltip.png"
+tip_height=$(identify -format %h "$shots/tooltip.png")
+near 246 241 229 "$(pixel tooltip 4 $((tip_height / 2)))" 6 || fail "the tooltip is $(pixel tooltip 4 $((tip_height / 2))) (see $shots/tooltip.png)"
+near 217 211 197 "$(pixel tooltip 0 0)" 6 || fail "the tooltip's corner is $(pixel tooltip 0 0) (see $shots/tooltip.png)"
+xdotool mousemove --window "$window" 110 "$tempo_y" click 1
+pass "tooltips are drawn in the page's colours (see $shots/tooltip.png)"
+
 # --- no browser menu ---------------------------------------------------------------------------------
 
 before=$(shown_windows | wc -l)
@@ -82,6 +104,19 @@ xdotool mousemove --window "$about" 20 20 key Escape
 wait_for 10 bash -c "! xdotool search --onlyvisible --name '^About Orlenna Calculator$' >/dev/null" ||
   fail "Escape did not close the About dialog"
 pass "F1 shows the About dialog (see $shots/about.png)"
+
+# The licence behind About's License button, and a signal still ends the program while the dialog,
+# which takes all input, is open.
+xdotool key F1
+wait_for 20 about_shown || fail "F1 showed no About dialog the second time"
+sleep 1
+xdotool mousemove --window "$about" 52 303 click 1
+sleep 1
+import -window "$about" "$shots/about-licence.png"
+kill -TERM "$host_pid"
+ends_cleanly "SIGTERM with the About dialog open"
+pass "SIGTERM ends the program with About open (licence: $shots/about-licence.png)"
+start_program
 
 # --- closing keys -------------------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@ import { build } from 'esbuild';
 import { TOOLS, TOOL_IDS } from '../../app/js/registry.js';
 import { LIMITS, FIELD_LIMITS } from '../../app/js/limits.js';
 import { applyFieldLimits } from '../../app/field-limits.mjs';
+import { iconClasses, missingPieces, sidebarEntry } from '../../app/tool-pieces.mjs';
 import { defaultState, loadSaved } from '../../app/js/state.js';
 
 const app = new URL('../../app/', import.meta.url);
@@ -44,15 +45,42 @@ test('the page\'s modules import one another without a cycle', async () => {
   assert.deepEqual(findCycle({ a: ['b'], b: ['c'], c: ['a'] }), ['a', 'b', 'c', 'a'], 'the walk does find a cycle');
 });
 
-test('every registered tool has its operations, its sidebar entry and its section, in one order', () => {
+test('the registry is the only list of tools: the page\'s frame names none of them', () => {
   const page = read('index.html');
-  assert.deepEqual([...page.matchAll(/data-tool="([\w-]+)"/g)].map((m) => m[1]), TOOL_IDS, 'sidebar');
-  assert.deepEqual([...page.matchAll(/<!-- @section ([\w-]+) -->/g)].map((m) => m[1]), TOOL_IDS, 'sections');
-  assert.equal(new Set(TOOL_IDS).size, TOOL_IDS.length, 'ids are unique');
-  for (const tool of TOOLS) {
-    for (const op of ['bind', 'render', 'stop']) assert.equal(typeof tool[op], 'function', `${tool.id}.${op}`);
-    assert.match(read(`sections/${tool.id}.html`), new RegExp(`<section[^>]*id="tab-${tool.id}"`), tool.id);
+  assert.deepEqual(page.match(/data-tool=|@section [\w-]+/g), null, 'index.html lists no tool');
+  assert.match(page, /<!-- @tools -->/);
+  assert.match(page, /<!-- @sections -->/);
+  for (const frame of ['js/main.js', 'js/nav.js', 'js/render.js', 'js/controls.js', 'js/keyboard.js', 'styles/frame.css', 'styles/main.css']) {
+    for (const id of TOOL_IDS) assert.doesNotMatch(read(frame), new RegExp(`(?:tab-|data-tool=")${id}\\b|['"]${id}['"]`), `${frame} names ${id}`);
   }
+  assert.equal(new Set(TOOL_IDS).size, TOOL_IDS.length, 'ids are unique');
+});
+
+test('every registered tool has all its pieces, and a missing one is named', () => {
+  assert.deepEqual(missingPieces(TOOLS), []);
+  const { render, ...unrendered } = TOOLS[1];
+  const lacking = [
+    [{ ...TOOLS[0], id: 'metronome2' }, ['section', 'styles']],
+    [{ ...TOOLS[0], icon: 'no-such-drawing' }, ['icon']],
+    [{ ...TOOLS[0], title: '' }, ['title']],
+    [unrendered, ['render()']],
+  ];
+  for (const [tool, pieces] of lacking) {
+    const missing = missingPieces([tool]);
+    assert.equal(missing.length, pieces.length, missing.join('; '));
+    pieces.forEach((piece, i) => assert.match(missing[i], new RegExp(`^${tool.id}: no ${piece.replace(/[()]/g, '\\$&')}`)));
+  }
+  // A section under another id, or styles that forget the sidebar entry's tint, are named too.
+  assert.deepEqual(missingPieces([{ ...TOOLS[2], id: 'tempo', icon: 'waves' }]).length, 0);
+  assert.match(missingPieces([{ ...TOOLS[0], id: 'rhythm' }])[0] ?? 'none', /none/, 'a copy under another tool\'s id has that tool\'s files');
+});
+
+test('a sidebar entry names its tool, its section and its icon', () => {
+  const entry = sidebarEntry({ id: 'space', title: 'Space', blurb: 'Reverb & delay times', icon: 'waves' });
+  assert.match(entry, /^\s*<div class="tool" data-tool="space" id="tool-space" role="tab" aria-controls="tab-space"/);
+  assert.match(entry, /<i class="sfi sfi-waves"><\/i>/);
+  assert.match(entry, /<span class="tt">Space<\/span><span class="td">Reverb &amp; delay times<\/span>/);
+  for (const tool of TOOLS) assert.match(iconClasses(), new RegExp(`\\.sfi-${tool.icon} \\{`), tool.id);
 });
 
 test('the fields and sliders take their range from the limits table', () => {

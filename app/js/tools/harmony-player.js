@@ -2,14 +2,11 @@
 // spelled and voiced in the key selected at the moment it sounds.
 import { S, persist } from '../state.js';
 import { noteHz } from '../music.js';
-import { stat } from '../stats.js';
-import { audio, guarded, playTriad } from '../audio.js';
-import { startRun, pageEnv } from '../scheduler.js';
+import { playTriad } from '../audio.js';
+import { makePlayer } from '../player.js';
 import { degreeRootPC } from './harmony-keys.js';
 import { chordPeriodMs, loopIsFull, nextStep, presetDegrees } from './harmony-loop.js';
 import { renderHarmony, selection } from './harmony-view.js';
-
-let run = null; // the loop while it plays
 
 // Roots stay in octave 3 (C3..B3): they wrap at B3 rather than climbing above the tonic.
 // `at` (seconds on the audio clock) places the chord ahead; returns its silencer, or null.
@@ -18,56 +15,30 @@ export function playDegree(d, at) {
   return playTriad(noteHz(degreeRootPC(sel, d), 3, S.a4), sel.qualities[d], at);
 }
 
-export function stopProg() {
-  run?.stop();
-  run = null;
-  S.pPlaying = false;
-  S.pStep = null;
-}
-
-// Key and loop changes are heard from the next chord on: the chord queued ahead is placed again.
-export function replanProg() {
-  run?.reschedule();
-}
-
-// One chord every two beats on the shared scheduler; the period is fixed for the run, so a tempo
-// change applies from the next start. Each chord is spelled in the key selected when it is placed.
-function progression(ctx) {
-  return startRun(pageEnv(ctx), {
+// The loop: one chord every two beats until stopped, or until the loop is emptied. The period is
+// fixed for the run, so a tempo change applies from the next start; each chord is spelled in the key
+// selected when it is placed. An empty loop does not start.
+const progression = makePlayer({
+  playing: 'pPlaying',
+  step: 'pStep',
+  event: 'play-progression',
+  canStart: () => S.prog.length > 0,
+  run: () => ({
     periodS: chordPeriodMs(S.bpm) / 1000,
     next: (previous) => {
       if (!S.prog.length) return null;
       return previous === null ? 0 : nextStep(previous, S.prog.length);
     },
     sound: (step, t) => playDegree(S.prog[step], t),
-    show(step) {
-      S.pStep = step;
-      renderHarmony();
-    },
-    end() {
-      stopProg();
-      renderHarmony();
-    },
-  });
-}
+  }),
+  render: renderHarmony,
+});
 
-export function startProg() {
-  if (!S.prog.length) return;
-  stat('play-progression');
-  // Inside the click, so the context may start; if there is no audio at all this throws and
-  // playback stays stopped.
-  const ctx = audio();
-  run?.stop();
-  S.pPlaying = true;
-  run = progression(ctx);
-  renderHarmony();
-}
-
-export function togglePlay() {
-  if (S.pPlaying) stopProg();
-  else guarded(startProg);
-  renderHarmony();
-}
+export const startProg = progression.start;
+export const stopProg = progression.stop;
+export const togglePlay = progression.toggle;
+// Key and loop changes are heard from the next chord on: the chord queued ahead is placed again.
+export const replanProg = progression.reschedule;
 
 // Edits never move S.pStep: the next tick advances the old index modulo the new length.
 // A full loop takes no more chords; the chip still sounds its chord.

@@ -9,7 +9,16 @@ import { addDegree, applyPreset, clearLoop, removeAt, replanProg, stopProg, togg
 export { renderHarmony, stopProg };
 export { playDegree, startProg } from './harmony-player.js';
 
-export const harmony = { id: 'harmony', bind: bindHarmony, render: renderHarmony, stop: stopProg };
+export const harmony = {
+  id: 'harmony', title: 'Harmony', blurb: 'Circle of fifths', icon: 'fifths',
+  // The scale and chord chips, the loop's chips, and the key wheel, walked round its rings.
+  keyGroups: [
+    { within: '#f-scale, #f-chords', items: '.chip', move: 'line', role: 'button' },
+    { within: '#f-seq', items: '.pchip', move: 'line', role: 'button' },
+    { within: '#f-svg', items: '.svgseg', move: 'ring' },
+  ],
+  bind: bindHarmony, render: renderHarmony, stop: stopProg,
+};
 
 // Selecting a key sounds its tonic chord in octave 3; a playing loop carries on in the new key.
 function selectKey(index, minor) {

@@ -6,61 +6,42 @@ import { NAMES } from '../music.js';
 import { f1, f2 } from '../format.js';
 import { setMetric } from '../copy.js';
 import { stat } from '../stats.js';
-import { audio, guarded, playSine, playPartials } from '../audio.js';
-import { startRun, pageEnv } from '../scheduler.js';
+import { playSine, playPartials } from '../audio.js';
+import { makePlayer } from '../player.js';
 import { HARMONICS, SWEEP_TICK_MS, fundamentalHz, harmonicInfo, harmonicColumn, partialsFor } from './overtone-math.js';
 import { replaceHtml, setText, setAttr } from './replace-html.js';
 
 export { harmonicInfo };
 
-export const overtones = { id: 'overtones', bind: bindOvertones, render: renderOvertones, stop: stopSweep };
-
-const OCTAVES = [0, 1, 2, 3, 4];
-const ALL = () => new Set(Array.from({ length: HARMONICS }, (_, i) => i + 1));
-
-let run = null; // the sweep while it runs
-
-export function stopSweep() {
-  run?.stop();
-  run = null;
-  S.hSweeping = false;
-  S.hStep = null;
-}
-
-// Harmonics 1 to 16, one every SWEEP_TICK_MS on the shared scheduler. The fundamental is read as
-// each tone is placed, and a change of it places the queued tones again: the remaining tones move.
-function sweep(ctx) {
-  return startRun(pageEnv(ctx), {
+// The sweep: harmonics 1 to 16 upwards, one every SWEEP_TICK_MS, whether switched on or not; it
+// records no usage event. The fundamental is read as each tone is placed, and a change of it places
+// the queued tones again: the remaining tones move.
+const sweep = makePlayer({
+  playing: 'hSweeping',
+  step: 'hStep',
+  run: () => ({
     periodS: SWEEP_TICK_MS / 1000,
     count: HARMONICS,
     next: (previous, k) => k + 1,
     sound: (n, t) => playSine(n * fundamentalHz(S), t),
-    show(n) {
-      S.hStep = n;
-      renderOvertones();
-    },
-    end() {
-      stopSweep();
-      renderOvertones();
-    },
-  });
-}
+  }),
+  render: renderOvertones,
+});
 
-// Lets a failure to create the audio context through before anything changes: the tool stays Idle.
-function startSweep() {
-  const ctx = audio();
-  S.hSweeping = true;
-  run = sweep(ctx);
-}
+export const stopSweep = sweep.stop;
 
-function toggleSweep() {
-  if (S.hSweeping) {
-    stopSweep();
-  } else {
-    guarded(startSweep);
-  }
-  renderOvertones();
-}
+export const overtones = {
+  id: 'overtones', title: 'Overtones', blurb: 'Harmonic series', icon: 'waveformpath',
+  // The bars toggle and sound; the readout copies.
+  keyGroups: [
+    { within: '#h-bars', items: '.hbar', move: 'line', role: 'button', pressed: (el) => !el.classList.contains('off') },
+    { within: '#h-hz', role: 'button' },
+  ],
+  bind: bindOvertones, render: renderOvertones, stop: stopSweep,
+};
+
+const OCTAVES = [0, 1, 2, 3, 4];
+const ALL = () => new Set(Array.from({ length: HARMONICS }, (_, i) => i + 1));
 
 function toggleHarmonic(n) {
   if (S.hOn.has(n)) S.hOn.delete(n);
@@ -71,7 +52,7 @@ function toggleHarmonic(n) {
 
 function setFundamental(field, value) {
   S[field] = Number(value);
-  run?.reschedule();
+  sweep.reschedule();
   persist();
   renderOvertones();
 }
@@ -83,7 +64,7 @@ export function bindOvertones() {
   $('h-oct').addEventListener('change', (e) => setFundamental('hOct', e.target.value));
   $('h-all').addEventListener('click', () => { S.hOn = ALL(); renderOvertones(); });
   $('h-456').addEventListener('click', () => { S.hOn = new Set([4, 5, 6]); renderOvertones(); });
-  $('h-sweep').addEventListener('click', toggleSweep);
+  $('h-sweep').addEventListener('click', sweep.toggle);
   $('h-play').addEventListener('click', () => {
     stat('play-overtones');
     playPartials(partialsFor(S.hOn, fundamentalHz(S)));

@@ -11,7 +11,10 @@ import { setText, setAttr } from './replace-html.js';
 const A4_OCTAVE = 4;
 const A4_PC = 9;
 
-export const pitch = { id: 'pitch', bind: bindPitch, render: renderPitch, stop() {} };
+export const pitch = {
+  id: 'pitch', title: 'Pitch', blurb: 'Notes, octaves, tuning', icon: 'piano',
+  bind: bindPitch, render: renderPitch, stop() {},
+};
 
 function setA4(v) {
   S.a4 = v;

@@ -3,60 +3,35 @@ import { S, persist } from '../state.js';
 import { $ } from '../dom.js';
 import { compact, f1 } from '../format.js';
 import { setMetric } from '../copy.js';
-import { stat } from '../stats.js';
-import { audio, playTick } from '../audio.js';
-import { startRun, pageEnv } from '../scheduler.js';
+import { playTick } from '../audio.js';
+import { makePlayer } from '../player.js';
 import { euclid, stepMs, stepChange, parsePreset, patternName, wheelMarkup } from './rhythm-math.js';
 
 export { euclid, stepMs };
 
-export const rhythm = { id: 'rhythm', bind: bindRhythm, render: renderRhythm, stop: stopEuclid };
-
-// The metronome runs on the shared scheduler: ticks are placed ahead on the audio clock, the ring
-// follows the step now sounding. The step length is fixed at start; n, k and r are read as each
-// tick is placed, and a pattern change places the queued ticks again, so it is heard at once.
-let run = null;
-
-function metronome(ctx) {
-  return startRun(pageEnv(ctx), {
+// The metronome: every step ticks, a hit accented, until stopped; the ring follows the step now
+// sounding. The step length is fixed at start; n, k and r are read as each tick is placed, and a
+// pattern change places the queued ticks again, so it is heard at once.
+const metronome = makePlayer({
+  playing: 'ePlaying',
+  step: 'eStep',
+  event: 'play-rhythm',
+  run: () => ({
     periodS: stepMs(S.bpm, S.eNote) / 1000,
     // n is read afresh: lowering it wraps the position.
     next: (previous) => (previous === null ? 0 : (previous + 1) % S.eN),
     sound: (step, t) => playTick(euclid(S.eK, S.eN, S.eR)[step], t),
-    show(step) {
-      S.eStep = step;
-      renderRhythm();
-    },
-  });
-}
+  }),
+  render: renderRhythm,
+});
 
-// The pattern changed while playing: the ticks queued ahead are played again from the new one.
-function reschedule() {
-  if (S.ePlaying) run?.reschedule();
-}
+export const startEuclid = metronome.start;
+export const stopEuclid = metronome.stop;
 
-export function startEuclid() {
-  stat('play-rhythm');
-  // Without any audio there is nothing to play: stay stopped.
-  let ctx;
-  try {
-    ctx = audio();
-  } catch (err) {
-    console.warn('audio:', err);
-    return;
-  }
-  stopEuclid();
-  S.ePlaying = true;
-  run = metronome(ctx);
-  renderRhythm();
-}
-
-export function stopEuclid() {
-  run?.stop();
-  run = null;
-  S.ePlaying = false;
-  S.eStep = null;
-}
+export const rhythm = {
+  id: 'rhythm', title: 'Rhythm', blurb: 'Euclidean patterns', icon: 'euclid',
+  bind: bindRhythm, render: renderRhythm, stop: stopEuclid,
+};
 
 export function renderRhythm() {
   const { eK: k, eN: n, eR: r, eNote: note } = S;
@@ -81,11 +56,7 @@ export function renderRhythm() {
 }
 
 export function bindRhythm() {
-  $('r-play').addEventListener('click', () => {
-    if (S.ePlaying) stopEuclid();
-    else startEuclid();
-    renderRhythm();
-  });
+  $('r-play').addEventListener('click', metronome.toggle);
   for (const b of document.querySelectorAll('#tab-rhythm [data-r]')) {
     b.addEventListener('click', () => {
       const next = stepChange({ n: S.eN, k: S.eK, r: S.eR }, b.dataset.r);
@@ -93,7 +64,7 @@ export function bindRhythm() {
       S.eK = next.k;
       S.eR = next.r;
       persist();
-      reschedule();
+      metronome.reschedule();
       renderRhythm();
     });
   }
@@ -102,10 +73,7 @@ export function bindRhythm() {
     if (!b) return;
     S.eNote = Number(b.dataset.n);
     // The period is fixed at start: a new step length restarts from step 0.
-    if (S.ePlaying) {
-      stopEuclid();
-      startEuclid();
-    }
+    metronome.restart();
     persist();
     renderRhythm();
   });
@@ -118,7 +86,7 @@ export function bindRhythm() {
     S.eR = 0;
     presets.value = '';
     persist();
-    reschedule();
+    metronome.reschedule();
     renderRhythm();
   });
 }

@@ -7,7 +7,11 @@ import { bindBpm, setVal } from '../controls.js';
 import { tap } from './tap.js';
 import { spaceView } from './space-math.js';
 
-export const space = { id: 'space', bind: bindSpace, render: renderSpace, stop() {} };
+export const space = {
+  id: 'space', title: 'Space', blurb: 'Reverb & delay times', icon: 'waves',
+  onSpace: tap,
+  bind: bindSpace, render: renderSpace, stop() {},
+};
 
 const HEAD = '<tr><th>Space</th><th>Pre-delay</th><th>Decay</th><th>Total</th></tr>';
 

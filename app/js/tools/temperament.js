@@ -5,64 +5,40 @@ import { $ } from '../dom.js';
 import { compact } from '../format.js';
 import { setMetric } from '../copy.js';
 import { bindLiveNumber, setVal } from '../controls.js';
-import { stat } from '../stats.js';
-import { audio, guarded, playSine } from '../audio.js';
-import { startRun, pageEnv } from '../scheduler.js';
+import { playSine } from '../audio.js';
+import { makePlayer } from '../player.js';
 import { tetRows, tetTiles, stepDivisions, stepHz, TET_TICK_MS } from './tet-math.js';
 import { setText, setAttr, setStyle } from './replace-html.js';
 
 export { nearest12 } from './nearest-note.js';
 
-export const temperament = { id: 'temperament', bind: bindTemperament, render: renderTemperament, stop: stopTet };
-
-let run = null; // the scale while it plays
-
-export function stopTet() {
-  run?.stop();
-  run = null;
-  S.tetPlaying = false;
-  S.tetStep = null;
-}
-
-// Steps 0 to N, one every TET_TICK_MS on the shared scheduler. A new N restarts the scale; the
-// reference is read as each tone is placed, and a change of it places the queued tones again.
-function scale(ctx) {
-  return startRun(pageEnv(ctx), {
+// The scale: steps 0 to N upwards, one every TET_TICK_MS, then it ends by itself. A new N restarts
+// it; the reference is read as each tone is placed, and a change of it places the queued tones again.
+const scale = makePlayer({
+  playing: 'tetPlaying',
+  step: 'tetStep',
+  event: 'play-temperament',
+  run: () => ({
     periodS: TET_TICK_MS / 1000,
     count: S.tetN + 1,
     next: (previous, k) => k,
     sound: (step, t) => playSine(stepHz(S.tetRef, step, S.tetN), t),
-    show(step) {
-      S.tetStep = step;
-      renderTemperament();
-    },
-    end() {
-      stopTet();
-      renderTemperament();
-    },
-  });
-}
+  }),
+  render: renderTemperament,
+});
 
-// Lets a failure to create the audio context through before anything changes, so a page without
-// sound stays Stopped.
-export function startTet() {
-  stat('play-temperament');
-  const ctx = audio();
-  run?.stop();
-  S.tetPlaying = true;
-  run = scale(ctx);
-  renderTemperament();
-}
+export const startTet = scale.start;
+export const stopTet = scale.stop;
+export const restartTetIfPlaying = scale.restart;
 
-export function restartTetIfPlaying() {
-  if (!S.tetPlaying) return;
-  stopTet();
-  startTet();
-}
+export const temperament = {
+  id: 'temperament', title: 'Temperament', blurb: 'N-TET experiments', icon: 'dial',
+  bind: bindTemperament, render: renderTemperament, stop: stopTet,
+};
 
 function setDivisions(n) {
   S.tetN = n;
-  guarded(restartTetIfPlaying);
+  restartTetIfPlaying();
   persist();
   renderTemperament();
 }
@@ -70,7 +46,7 @@ function setDivisions(n) {
 export function bindTemperament() {
   bindLiveNumber('et-ref', (v) => {
     S.tetRef = v;
-    run?.reschedule();
+    scale.reschedule();
   });
   $('tab-temperament').addEventListener('click', (e) => {
     const btn = e.target.closest('[data-et]');
@@ -82,11 +58,7 @@ export function bindTemperament() {
     e.target.value = '';
     setDivisions(Number(value));
   });
-  $('et-play').addEventListener('click', () => {
-    if (S.tetPlaying) stopTet();
-    else guarded(startTet);
-    renderTemperament();
-  });
+  $('et-play').addEventListener('click', scale.toggle);
   // Cells that copy only copy; the rest of a data row auditions that step.
   $('et-table').addEventListener('click', (e) => {
     const row = e.target.closest('tr[data-hz]');

@@ -13,6 +13,11 @@ import { stopPreview } from '../detect/preview.js';
 // preview stops with the tool.
 export const tempo = {
   id: 'tempo',
+  title: 'Tempo',
+  blurb: 'BPM, ms, Hz',
+  icon: 'metronome',
+  keyGroups: [{ within: '#t-detbox', role: 'button' }],
+  onSpace: tap,
   bind() {
     bindTempo();
     bindDetect();
