@@ -151,7 +151,7 @@ TEST_F(CliFeatures, FoldersAreRefusedOrWalkedWithRecursive) {
 
   const CliRun plain = run({top.string()});
   EXPECT_EQ(plain.status, 1);
-  EXPECT_EQ(plain.err, "orlenna-bpm: " + top.string() + ": Is a directory\n");
+  EXPECT_EQ(plain.err, "orlenna-bpm: " + top.string() + ": It is a folder, not an audio file\n");
 
   for (const char* flag : {"-r", "--recursive"}) {
     const CliRun r = run({flag, top.string()});
@@ -200,8 +200,8 @@ TEST_F(CliFeatures, APipeOrADeviceAmongTheFilesIsRefusedAtOnce) {
   ASSERT_EQ(found.size(), 2u) << r.out;
   EXPECT_EQ(found[0].rfind(a + ": 120.00 BPM", 0), 0u);
   EXPECT_EQ(found[1].rfind(b + ": 140.00 BPM", 0), 0u);
-  EXPECT_NE(r.err.find(fifo + ": Not a regular file (a pipe)"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("/dev/zero: Not a regular file (a device)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(fifo + ": It is not a regular file (a pipe)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("/dev/zero: It is not a regular file (a device)"), std::string::npos) << r.err;
 }
 
 TEST_F(CliFeatures, ResultsThatCannotBeWrittenAreAnError) {
