@@ -121,7 +121,7 @@ TagOutcome writeTempoTag(const UserFile& file, const std::string& path, double b
     copy = std::make_unique<TagCopy>(elsewhere.fd);
     if (copy->fd() < 0) return refusedBy(copy->error());
   }
-  if (const int error = copy->fill(file.fd())) return refusedBy(error);
+  if (const int error = copy->fill(file.fd(), file.size())) return refusedBy(error);
   if (replacing) replacing = copy->takeAttributes(writable.fd, original);
   if (replacing) return replaceFile(file, target, *copy, kind, bpm, audio);
   return tagInPlace(file, target, writable.fd, original, *copy, kind, bpm, audio);

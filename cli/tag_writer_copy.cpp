@@ -4,6 +4,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -26,10 +27,12 @@ std::string temporaryName() {
   return name;
 }
 
-int copyBytes(int from, int to) {
+// Up to `size` bytes, fewer when the file ends first.
+int copyBytes(int from, int to, std::uint64_t size) {
   std::vector<char> buffer(CHUNK);
-  for (off_t at = 0;;) {
-    const ssize_t got = ::pread(from, buffer.data(), buffer.size(), at);
+  for (off_t at = 0; static_cast<std::uint64_t>(at) < size;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - static_cast<std::uint64_t>(at)));
+    const ssize_t got = ::pread(from, buffer.data(), want, at);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return errno;
     if (got == 0) return 0;
@@ -41,6 +44,7 @@ int copyBytes(int from, int to) {
     }
     at += got;
   }
+  return 0;
 }
 
 bool copyExtendedAttributes(int from, int to) {
@@ -91,7 +95,7 @@ TagCopy::~TagCopy() {
   cleanup::forget(ticket_);
 }
 
-int TagCopy::fill(int from) { return copyBytes(from, fd_); }
+int TagCopy::fill(int from, std::uint64_t size) { return copyBytes(from, fd_, size); }
 
 bool TagCopy::takeAttributes(int from, const struct stat& original) {
   // The owner first: a change of owner clears the set-ID bits, which the mode then sets again.
@@ -135,7 +139,7 @@ int TagCopy::replace(const std::string& name) {
 }
 
 int TagCopy::restoreInto(int to, const struct stat& original) {
-  if (const int error = copyBytes(fd_, to)) return error;
+  if (const int error = copyBytes(fd_, to, static_cast<std::uint64_t>(original.st_size))) return error;
   if (::ftruncate(to, original.st_size) != 0 || ::fsync(to) != 0) return errno;
   const struct timespec times[2] = {original.st_atim, original.st_mtim};
   ::futimens(to, times);

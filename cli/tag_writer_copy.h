@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 
 namespace orlenna::cli {
@@ -23,8 +24,9 @@ class TagCopy {
   int fd() const { return fd_; }
   int error() const { return error_; }
 
-  // Every byte of the file open at `from`, read with positioned reads.
-  int fill(int from);
+  // The first `size` bytes of the file open at `from` (all of it, as it was opened: a writer
+  // appending meanwhile cannot keep the copy going), read with positioned reads.
+  int fill(int from, std::uint64_t size);
   // The original's owner, group, mode bits (set-group-ID and sticky included) and extended
   // attributes (ACLs among them), given its status `original` and descriptor `from`. False when
   // one of them cannot be given to the copy: replacing the file would then change it.

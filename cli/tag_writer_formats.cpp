@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "tag_writer_stream.h"
 
@@ -93,10 +94,13 @@ class RiffWithId3 final : public RiffFile {
       const TagLib::ByteVector name = this->chunkName(i);
       if (name != "ID3 " && name != "id3 ") continue;
       TagLib::ID3v2::Tag again(this, this->chunkOffset(i), KeepVersion3Frames::instance());
-      const TagLib::ID3v2::FrameList old = tag->frameList();
-      for (TagLib::ID3v2::Frame* frame : old) tag->removeFrame(frame, true);
-      const TagLib::ID3v2::FrameList kept = again.frameList();
-      for (TagLib::ID3v2::Frame* frame : kept) {
+      // Plain copies of the pointers: a copy of TagLib's own list would share its data, and delete
+      // the frames with it.
+      const TagLib::ID3v2::FrameList& before = tag->frameList();
+      for (TagLib::ID3v2::Frame* frame : std::vector<TagLib::ID3v2::Frame*>(before.begin(), before.end()))
+        tag->removeFrame(frame, true);
+      const TagLib::ID3v2::FrameList& read = again.frameList();
+      for (TagLib::ID3v2::Frame* frame : std::vector<TagLib::ID3v2::Frame*>(read.begin(), read.end())) {
         again.removeFrame(frame, false);
         tag->addFrame(frame);
       }
