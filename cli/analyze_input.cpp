@@ -11,7 +11,8 @@ namespace {
 
 TagReport tag(const UserFile& file, const FileAnalysis& analysed, bool force) {
   const AnalysisResult& result = *analysed.analysis.result;
-  if (result.confidence < LOWEST_CONFIDENCE_TAGGED && !force) {
+  // Standard input, which has no tag at all, is turned away by the tag writer whatever the confidence.
+  if (result.confidence < LOWEST_CONFIDENCE_TAGGED && !force && analysed.path != "-") {
     const auto percent = [](double share) { return std::to_string(std::lround(share * 100)) + "%"; };
     return {"", "Tag not written: the confidence, " + percent(result.confidence) + ", is below " +
                     percent(LOWEST_CONFIDENCE_TAGGED) + " (--force writes it anyway)"};

@@ -121,6 +121,28 @@ TagWrite tagOgg(DescriptorStream& stream, double bpm) {
   return out;
 }
 
+// The tempo as an ID3v2 tag of the version given holds it.
+void setId3Tempo(TagWrite& out, TagLib::ID3v2::Tag* tag, TagLib::ID3v2::Version version, double bpm) {
+  out.value = wholeBpm(bpm);
+  setTbpm(tag, out.value);
+  out.report = versionName(version) + " TBPM=" + out.value;
+}
+
+// WAV and AIFF keep the tag in a chunk of their own; TagLib hands it out and saves it a little
+// differently for each.
+template <class RiffFile, class TagOf, class Save>
+TagWrite tagRiff(DescriptorStream& stream, double bpm, TagOf tagOf, Save save) {
+  TagWrite out;
+  RiffWithId3<RiffFile> f(&stream, false);
+  if (!f.isValid()) return out;
+  TagLib::ID3v2::Tag* tag = tagOf(f);
+  const TagLib::ID3v2::Version version = versionOf(tag, f.hasID3v2Tag());
+  f.keepVersion3Frames(tag);
+  setId3Tempo(out, tag, version, bpm);
+  out.saved = save(f, version);
+  return out;
+}
+
 TagWrite tagStream(DescriptorStream& stream, Container kind, double bpm) {
   TagWrite out;
   switch (kind) {
@@ -128,34 +150,20 @@ TagWrite tagStream(DescriptorStream& stream, Container kind, double bpm) {
       TagLib::MPEG::File f(&stream, KeepVersion3Frames::instance(), false);
       if (!f.isValid()) return out;
       const TagLib::ID3v2::Version version = versionOf(f.ID3v2Tag(), f.hasID3v2Tag());
-      out.value = wholeBpm(bpm);
-      setTbpm(f.ID3v2Tag(true), out.value);
+      setId3Tempo(out, f.ID3v2Tag(true), version, bpm);
       out.saved = f.save(TagLib::MPEG::File::AllTags, TagLib::File::StripNone, version, TagLib::File::DoNotDuplicate);
-      out.report = versionName(version) + " TBPM=" + out.value;
       return out;
     }
-    case Container::Wav: {
-      RiffWithId3<TagLib::RIFF::WAV::File> f(&stream, false);
-      if (!f.isValid()) return out;
-      const TagLib::ID3v2::Version version = versionOf(f.ID3v2Tag(), f.hasID3v2Tag());
-      f.keepVersion3Frames(f.ID3v2Tag());
-      out.value = wholeBpm(bpm);
-      setTbpm(f.ID3v2Tag(), out.value);
-      out.saved = f.save(TagLib::RIFF::WAV::File::AllTags, TagLib::File::StripNone, version);
-      out.report = versionName(version) + " TBPM=" + out.value;
-      return out;
-    }
-    case Container::Aiff: {
-      RiffWithId3<TagLib::RIFF::AIFF::File> f(&stream, false);
-      if (!f.isValid()) return out;
-      const TagLib::ID3v2::Version version = versionOf(f.tag(), f.hasID3v2Tag());
-      f.keepVersion3Frames(f.tag());
-      out.value = wholeBpm(bpm);
-      setTbpm(f.tag(), out.value);
-      out.saved = f.save(version);
-      out.report = versionName(version) + " TBPM=" + out.value;
-      return out;
-    }
+    case Container::Wav:
+      return tagRiff<TagLib::RIFF::WAV::File>(
+          stream, bpm, [](auto& f) { return f.ID3v2Tag(); },
+          [](auto& f, TagLib::ID3v2::Version version) {
+            return f.save(TagLib::RIFF::WAV::File::AllTags, TagLib::File::StripNone, version);
+          });
+    case Container::Aiff:
+      return tagRiff<TagLib::RIFF::AIFF::File>(
+          stream, bpm, [](auto& f) { return f.tag(); },
+          [](auto& f, TagLib::ID3v2::Version version) { return f.save(version); });
     case Container::Flac: {
       TagLib::FLAC::File f(&stream, KeepVersion3Frames::instance(), false);
       if (!f.isValid()) return out;

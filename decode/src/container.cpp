@@ -1,6 +1,5 @@
 #include "orlenna/container.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,14 +62,6 @@ bool hasIsoMediaIndex(int fd) {
     at += size;
   }
   return false;
-}
-
-Container sniffContainer(const char* path) {
-  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return Container::Unknown;
-  const Container found = sniffContainer(fd);
-  ::close(fd);
-  return found;
 }
 
 }  // namespace orlenna

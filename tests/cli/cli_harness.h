@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <spawn.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +14,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "spawn_program.h"
 
 namespace orlenna::testcli {
 
@@ -70,22 +69,10 @@ class CliHarness : public ::testing::Test {
     std::vector<std::string> argv = streams.before;
     argv.push_back(ORLENNA_BPM);
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> raw;
-    for (std::string& a : argv) raw.push_back(a.data());
-    raw.push_back(nullptr);
-    const std::string out = path("stdout"), err = path("stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!streams.in.empty()) posix_spawn_file_actions_addopen(&actions, 0, streams.in.c_str(), O_RDONLY, 0);
-    if (streams.closeOut) posix_spawn_file_actions_addclose(&actions, 1);
-    else posix_spawn_file_actions_addopen(&actions, 1, streams.out.empty() ? out.c_str() : streams.out.c_str(),
-                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string out = path("stdout");
     std::ofstream(out, std::ios::trunc).close();
-    Started started{-1, streams.timeoutSeconds};
-    if (posix_spawn(&started.pid, raw[0], &actions, nullptr, raw.data(), environ) != 0) started.pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return started;
+    return {spawnProgram({argv, {}, streams.in, streams.out.empty() ? out : streams.out, streams.closeOut, path("stderr")}),
+            streams.timeoutSeconds};
   }
 
   // Waits for a started run; `signal` is set to the signal that ended it, if one did.

@@ -3,10 +3,8 @@
 // programs run as a user would run them.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +15,7 @@
 #include <vector>
 
 #include "signals.h"
-
-extern char** environ;
+#include "spawn_program.h"
 
 namespace orlenna::testdecode {
 
@@ -72,31 +69,17 @@ class DecodeTest : public ::testing::Test {
     ASSERT_EQ(c.status, 0) << "gst-launch-1.0 could not write " << m4a;
   }
 
-  // Runs a program; `environment` is added to this process's own ("NAME=value").
+  // Runs a program to its end; `environment` is added to this process's own ("NAME=value").
   static Child spawn(std::vector<std::string> args, const std::vector<std::string>& environment = {}) {
-    std::vector<char*> raw;
-    for (std::string& a : args) raw.push_back(a.data());
-    raw.push_back(nullptr);
-    std::vector<std::string> variables(environment);
-    for (char** v = environ; *v != nullptr; ++v) variables.emplace_back(*v);
-    std::vector<char*> env;
-    for (std::string& v : variables) env.push_back(v.data());
-    env.push_back(nullptr);
-    const std::string out = path("stdout"), err = path("stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     Child child;
-    pid_t pid;
-    if (posix_spawnp(&pid, raw[0], &actions, nullptr, raw.data(), env.data()) == 0) {
+    const pid_t pid = testcli::spawnProgram({std::move(args), environment, "", path("stdout"), false, path("stderr")});
+    if (pid > 0) {
       int status = 0;
       waitpid(pid, &status, 0);
       child.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    posix_spawn_file_actions_destroy(&actions);
-    child.out = slurp(out);
-    child.err = slurp(err);
+    child.out = slurp(path("stdout"));
+    child.err = slurp(path("stderr"));
     return child;
   }
 

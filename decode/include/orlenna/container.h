@@ -11,9 +11,6 @@ enum class Container { Unknown, Mp3, Wav, Aiff, Flac, OggVorbis, OggOpus, OggFla
 // FLAC; an ISO media file (MP4, M4A, 3GP) names its brand in an "ftyp" box at its very start.
 Container sniffContainer(int fd);
 
-// The same for a file by its path; Unknown when it cannot be read.
-Container sniffContainer(const char* path);
-
 // Whether an ISO media file holds its index (the "moov" box, which says where each sample is)
 // among its top-level boxes. A file still being written, or cut short, often has none yet.
 bool hasIsoMediaIndex(int fd);
