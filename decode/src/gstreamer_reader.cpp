@@ -121,7 +121,10 @@ std::string missingDecoder(GstMessage* message) {
     }
     gst_caps_unref(caps);
   }
-  if (g_strrstr(what.c_str(), "udio") == nullptr) what += " audio";
+  // "MPEG-4 AAC" is said to be audio; "Apple Lossless Audio (ALAC)" says so itself.
+  gchar* lower = g_ascii_strdown(what.c_str(), -1);
+  if (g_strrstr(lower, "audio") == nullptr) what += " audio";
+  g_free(lower);
   return messages::NO_DECODER + what + ": install gstreamer1.0-libav";
 }
 

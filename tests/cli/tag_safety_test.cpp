@@ -143,6 +143,55 @@ TEST_F(TagSafety, AFullDiskNeverCostsAFile) {
   }
 }
 
+// A file with a second name is tagged where it is, over a copy kept to put it back: with no room
+// for the tag, it is put back as it was, times included.
+TEST_F(TagSafety, AFullDiskDuringAWriteInPlacePutsTheFileBack) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root (CI runs these tests as root)";
+  const std::string wav = beat("in-place-source.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 4);
+  const struct {
+    const char* name;
+    std::string file;
+  } formats[] = {
+      {"x.mp3", beat("in-place.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 4)},
+      {"x.flac", beat("in-place.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 4)},
+      {"x.m4a", encodeM4a(wav, path("in-place.m4a"))},
+  };
+  const fs::path where = path("small-disk");
+  int putBack = 0;
+  for (const auto& f : formats) {
+    ASSERT_FALSE(f.file.empty()) << f.name << ": no encoder (gstreamer1.0-libav, gstreamer1.0-tools)";
+    const std::string original = slurp(f.file);
+    const orlenna::AudioDigest audio = audioOf(f.file);
+    const std::uint64_t pages = (original.size() + 4095) / 4096;
+    for (const int extra : {0, 1, 2}) {
+      const SmallDisk disk(where, (2 * pages + extra) * 4096);
+      if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (" << disk.why() << ")";
+      const std::string target = (where / f.name).string();
+      std::error_code noRoom;
+      if (!fs::copy_file(f.file, target, noRoom) || slurp(target) != original) continue;
+      fs::create_hard_link(target, where / "second-name");
+      struct stat before {}, after {};
+      ::stat(target.c_str(), &before);
+      const CliRun r = run({"--write-tag", "--force", target});
+      ::stat(target.c_str(), &after);
+      const std::string level = std::string(f.name) + " with " + std::to_string(extra) + " pages to spare";
+      EXPECT_EQ(after.st_ino, before.st_ino) << level;
+      EXPECT_EQ(after.st_nlink, 2u) << level;
+      if (r.status == 0) {
+        EXPECT_EQ(audioOf(target), audio) << level;
+        EXPECT_EQ(tempoTag(target), "120") << level;
+      } else {
+        ++putBack;
+        EXPECT_TRUE(holds(target, original)) << level << ": " << r.err;
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << level;
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << level;
+        EXPECT_NE(r.err.find(target + ": Tag not written: No space left on device"), std::string::npos) << level << ": " << r.err;
+      }
+    }
+  }
+  EXPECT_GT(putBack, 0) << "no level left too little room for the tag";
+}
+
 TEST_F(TagSafety, AFileWrittenToDuringTheAnalysisKeepsEveryByte) {
   const std::string file = beat("growing.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 60);
   std::string expected = slurp(file);
