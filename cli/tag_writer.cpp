@@ -110,9 +110,9 @@ TagOutcome writeTempoTag(const UserFile& file, const std::string& path, double b
   const std::string folderPath = std::filesystem::path(target).parent_path();
   Descriptor folder{::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (folder.fd < 0) return refusedBy(errno);
+  Descriptor elsewhere{-1};  // before the copy, which needs its folder open until it is gone
   auto copy = std::make_unique<TagCopy>(folder.fd);
   bool replacing = copy->fd() >= 0 && original.st_nlink == 1;
-  Descriptor elsewhere{-1};
   if (copy->fd() < 0) {
     if (copy->error() != EACCES && copy->error() != EPERM && copy->error() != EROFS) return refusedBy(copy->error());
     const char* tmp = std::getenv("TMPDIR");

@@ -165,7 +165,7 @@ TagWrite tagStream(DescriptorStream& stream, Container kind, double bpm) {
           stream, bpm, [](auto& f) { return f.tag(); },
           [](auto& f, TagLib::ID3v2::Version version) { return f.save(version); });
     case Container::Flac: {
-      TagLib::FLAC::File f(&stream, KeepVersion3Frames::instance(), false);
+      TagLib::FLAC::File f(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
       if (!f.isValid()) return out;
       out.value = decimalBpm(bpm);
       f.xiphComment(true)->addField("BPM", out.value, true);
@@ -214,7 +214,7 @@ std::string readStream(DescriptorStream& stream, Container kind) {
       return f.isValid() ? tbpm(f.tag()) : "";
     }
     case Container::Flac: {
-      TagLib::FLAC::File f(&stream, KeepVersion3Frames::instance(), false);
+      TagLib::FLAC::File f(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
       return f.isValid() ? vorbisBpm(f.xiphComment()) : "";
     }
     case Container::OggVorbis: return oggTempo<TagLib::Ogg::Vorbis::File>(stream);
@@ -236,15 +236,21 @@ std::string readStream(DescriptorStream& stream, Container kind) {
 
 bool hasTempoTag(Container kind) { return kind != Container::Unknown && kind != Container::OggOther; }
 
+// TagLib's FLAC file would write an ID3v2 tag found in front of the stream back as version 2.4;
+// it is kept out of TagLib's sight instead, and stays as it is.
+long tagLibStart(int fd, Container kind) {
+  return kind == Container::Flac ? static_cast<long>(id3v2Length(fd)) : 0;
+}
+
 TagWrite writeTempoTag(int fd, Container kind, double bpm) {
-  DescriptorStream stream(fd, "copy");
+  DescriptorStream stream(fd, "copy", tagLibStart(fd, kind));
   TagWrite out = tagStream(stream, kind, bpm);
   out.failure = stream.failure();
   return out;
 }
 
 std::string readTempoTag(int fd, Container kind) {
-  DescriptorStream stream(fd, "copy");
+  DescriptorStream stream(fd, "copy", tagLibStart(fd, kind));
   std::string value = readStream(stream, kind);
   return stream.failure() == 0 ? value : "";
 }

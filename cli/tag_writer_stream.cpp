@@ -15,7 +15,8 @@ constexpr long CHUNK = 1 << 16;
 
 }  // namespace
 
-DescriptorStream::DescriptorStream(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+DescriptorStream::DescriptorStream(int fd, std::string name, long start)
+    : fd_(fd), name_(std::move(name)), start_(start) {}
 
 TagLib::FileName DescriptorStream::name() const { return name_.c_str(); }
 
@@ -25,7 +26,7 @@ TagLib::ByteVector DescriptorStream::readBlock(unsigned long length) {
   TagLib::ByteVector block(static_cast<unsigned int>(wanted), '\0');
   long done = 0;
   while (done < wanted) {
-    const ssize_t got = ::pread(fd_, block.data() + done, static_cast<std::size_t>(wanted - done), position_ + done);
+    const ssize_t got = ::pread(fd_, block.data() + done, static_cast<std::size_t>(wanted - done), start_ + position_ + done);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && failure_ == 0) failure_ = errno;
     if (got <= 0) break;
@@ -39,7 +40,7 @@ TagLib::ByteVector DescriptorStream::readBlock(unsigned long length) {
 bool DescriptorStream::writeAt(const char* data, std::size_t size, long at) {
   if (failure_ != 0) return false;  // after a failure nothing more is written
   for (std::size_t done = 0; done < size;) {
-    const ssize_t put = ::pwrite(fd_, data + done, size - done, at + static_cast<long>(done));
+    const ssize_t put = ::pwrite(fd_, data + done, size - done, start_ + at + static_cast<long>(done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       failure_ = put < 0 ? errno : EIO;
@@ -60,7 +61,7 @@ bool DescriptorStream::moveTail(long from, long to) {
   std::vector<char> buffer(CHUNK);
   const auto copy = [&](long at, long size) {
     for (long done = 0; done < size;) {
-      const ssize_t got = ::pread(fd_, buffer.data() + done, static_cast<std::size_t>(size - done), at + done);
+      const ssize_t got = ::pread(fd_, buffer.data() + done, static_cast<std::size_t>(size - done), start_ + at + done);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) {
         if (failure_ == 0) failure_ = got < 0 ? errno : EIO;
@@ -113,12 +114,12 @@ long DescriptorStream::length() {
     if (failure_ == 0) failure_ = errno;
     return 0;
   }
-  return static_cast<long>(st.st_size);
+  return std::max(0L, static_cast<long>(st.st_size) - start_);
 }
 
 void DescriptorStream::truncate(long length) {
   if (failure_ != 0) return;
-  while (::ftruncate(fd_, length) != 0) {
+  while (::ftruncate(fd_, start_ + length) != 0) {
     if (errno == EINTR) continue;
     failure_ = errno;
     return;

@@ -12,8 +12,9 @@ namespace orlenna::cli {
 
 class DescriptorStream final : public TagLib::IOStream {
  public:
-  // Neither takes nor closes `fd`; `name` only names it for TagLib's debugging output.
-  DescriptorStream(int fd, std::string name);
+  // Neither takes nor closes `fd`; `name` only names it for TagLib's debugging output. With `start`,
+  // TagLib sees the file from there on, as if it began there: what comes before it is never touched.
+  DescriptorStream(int fd, std::string name, long start = 0);
 
   TagLib::FileName name() const override;
   TagLib::ByteVector readBlock(unsigned long length) override;
@@ -37,6 +38,7 @@ class DescriptorStream final : public TagLib::IOStream {
 
   int fd_;
   std::string name_;
+  long start_;
   long position_ = 0;
   int failure_ = 0;
 };

@@ -10,6 +10,14 @@
 
 namespace orlenna {
 
+std::uint64_t id3v2Length(int fd) {
+  unsigned char head[10] = {};
+  if (::pread(fd, head, sizeof head, 0) != sizeof head || std::memcmp(head, "ID3", 3) != 0) return 0;
+  // The size is synchsafe (7 bits a byte) and leaves out the header, and the footer the flags may announce.
+  const std::uint64_t size = (head[6] & 0x7fu) << 21 | (head[7] & 0x7fu) << 14 | (head[8] & 0x7fu) << 7 | (head[9] & 0x7fu);
+  return 10 + size + ((head[5] & 0x10) ? 10 : 0);
+}
+
 Container sniffContainer(int fd) {
   unsigned char head[64] = {};
   const ssize_t got = ::pread(fd, head, sizeof head, 0);
@@ -30,13 +38,11 @@ Container sniffContainer(int fd) {
     if (at(body, "\x7f" "FLAC")) return Container::OggFlac;
     return Container::OggOther;
   }
-  if (at(0, "ID3")) {
-    // An ID3v2 tag first: MP3 usually, sometimes FLAC behind it. The size is synchsafe (7 bits a
-    // byte), plus a footer when the flags announce one.
-    const std::size_t size = (head[6] & 0x7fu) << 21 | (head[7] & 0x7fu) << 14 | (head[8] & 0x7fu) << 7 | (head[9] & 0x7fu);
+  if (const std::uint64_t tag = id3v2Length(fd); tag > 0) {
+    // An ID3v2 tag first: MP3 usually, sometimes FLAC behind it.
     unsigned char after[4] = {};
-    const off_t next = static_cast<off_t>(10 + size + ((head[5] & 0x10) ? 10 : 0));
-    if (::pread(fd, after, sizeof after, next) == 4 && std::memcmp(after, "fLaC", 4) == 0) return Container::Flac;
+    if (::pread(fd, after, sizeof after, static_cast<off_t>(tag)) == 4 && std::memcmp(after, "fLaC", 4) == 0)
+      return Container::Flac;
     return Container::Mp3;
   }
   // Frame sync (eleven set bits) and an MPEG version that is not the reserved one.

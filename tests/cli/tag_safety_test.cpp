@@ -247,8 +247,14 @@ TEST_F(TagSafety, OnlyAFileTheUserMayWriteIsTagged) {
   const std::string own = place("own.wav", readable, nobody->pw_uid);
   const std::string everyones = place("everyones.wav", readable | fs::perms::group_write | fs::perms::others_write, 0);
   const std::string rootsBytes = slurp(roots);
+  // A file of one's own in a folder one may not write: its copy goes to the temporary folder.
+  const fs::path closed = path("closed");
+  fs::create_directory(closed);
+  const std::string inClosed = (closed / "mine.wav").string();
+  fs::copy_file(beat("for-mine.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16), inClosed);
+  ASSERT_EQ(::chown(inClosed.c_str(), nobody->pw_uid, 0), 0);
 
-  const CliRun r = run({"--write-tag", "--force", roots, own, everyones}, {.before = asNobody});
+  const CliRun r = run({"--write-tag", "--force", roots, own, everyones, inClosed}, {.before = asNobody});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "orlenna-bpm: " + roots + ": Tag not written: Permission denied\n");
   EXPECT_TRUE(holds(roots, rootsBytes));
@@ -260,6 +266,8 @@ TEST_F(TagSafety, OnlyAFileTheUserMayWriteIsTagged) {
   EXPECT_EQ(st.st_uid, 0u);
   EXPECT_EQ(st.st_mode & 07777, 0666u);
   EXPECT_EQ(namesIn(shared), (std::vector<std::string>{"everyones.wav", "own.wav", "roots.wav"}));
+  EXPECT_EQ(tempoTag(inClosed), "120");
+  EXPECT_EQ(namesIn(closed), std::vector<std::string>{"mine.wav"});
 }
 
 TEST_F(TagSafety, OwnerModeAttributesAndHardLinksAreKept) {
@@ -324,10 +332,19 @@ std::string wavWithTag(const std::string& wav, const std::string& tag) {
 TEST_F(TagSafety, AnId3v23TagStaysVersion23WithItsFrames) {
   const std::string mp3 = writeBytes("old-tag.mp3", id3v23Tag() + slurp(beat("old-tag-source.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III)));
   const std::string wav = writeBytes("old-tag.wav", wavWithTag(slurp(beat("old-tag-source.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16)), id3v23Tag()));
-  for (const std::string& file : {mp3, wav}) {
+  // FLAC keeps its tempo in its Vorbis comment; an ID3v2 tag in front of it is left as it was.
+  const std::string flac = writeBytes("old-tag.flac", id3v23Tag() + slurp(beat("old-tag-source.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16)));
+  for (const std::string& file : {mp3, wav, flac}) {
     const orlenna::AudioDigest audio = audioOf(file);
     const CliRun r = run({"--write-tag", "--force", file});
     ASSERT_EQ(r.status, 0) << r.err;
+    if (file == flac) {
+      EXPECT_NE(r.out.find(", tagged Vorbis comment BPM=120"), std::string::npos) << r.out;
+      EXPECT_EQ(slurp(file).substr(0, id3v23Tag().size()), id3v23Tag());
+      EXPECT_EQ(tempoTag(file), "120");
+      EXPECT_EQ(audioOf(file), audio);
+      continue;
+    }
     EXPECT_NE(r.out.find(", tagged ID3v2.3 TBPM=120"), std::string::npos) << r.out;
     const std::string bytes = slurp(file);
     const std::size_t at = bytes.find("ID3\x03");
