@@ -1,6 +1,7 @@
 // Scores orlenna-bpm on the development corpus (bench/corpus/build.sh): accuracy at the stated
 // level (Acc1, within 4 %), up to a metrical level (Acc2: also x2, x3, x1/2, x1/3), exact
-// (within 0.05 BPM), per style and per source; the level errors; whether the confidence ranks
+// (within 0.05 BPM), per groove family, sound source, renderer, instrument set and file
+// format; the level errors; whether the confidence ranks
 // right answers above wrong ones (ROC AUC) and how often each confidence band is right; and
 // the CLI's CPU seconds per minute of audio.
 //   node bench/score.mjs [--corpus DIR] [--bin build/orlenna-bpm] [--save FILE] [--load FILE]
@@ -11,12 +12,14 @@ import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { homedir } from 'node:os';
 import { join, resolve } from 'node:path';
 
+import { auc, judge } from './tempo_figures.mjs';
+
 const args = process.argv.slice(2);
 const opt = (name, fallback) => {
   const i = args.indexOf(name);
   return i >= 0 ? args[i + 1] : fallback;
 };
-const corpus = resolve(opt('--corpus', join(process.env.XDG_CACHE_HOME || join(homedir(), '.cache'), 'orlenna-corpus')));
+const corpus = resolve(opt('--corpus', join(process.env.XDG_CACHE_HOME || join(homedir(), '.cache'), 'orlenna-corpus-v2')));
 const bin = resolve(opt('--bin', 'build/orlenna-bpm'));
 const jobs = opt('--jobs', '2');
 const range = opt('--range', null);
@@ -63,9 +66,7 @@ const rows = [];
 for (const p of pieces) {
   const r = answers[join(corpus, p.file)];
   const est = r ? r.bpm : NaN;
-  const acc1 = r ? rel(est, p.bpm) <= 0.04 : false;
-  const acc2 = r ? acc1 || [2, 3, 0.5, 1 / 3].some((k) => rel(est, p.bpm * k) <= 0.04) : false;
-  const exact = r ? Math.abs(est - p.bpm) <= 0.05 : false;
+  const { acc1, acc2, exact } = r ? judge(est, p.bpm) : { acc1: false, acc2: false, exact: false };
   let level = acc1 ? '1' : 'other';
   if (r && !acc1) for (const [name, k] of LEVEL_ERRORS) if (rel(est, p.bpm * k) <= 0.04) { level = name; break; }
   rows.push({ ...p, est, acc1, acc2, exact, level, conf: r ? r.confidence : 0, snapped: r?.snapped ?? null });
@@ -86,26 +87,17 @@ function table(title, keyOf) {
   }
 }
 
-// Area under the ROC curve: the chance that a right answer has a higher confidence than a
-// wrong one, ties counting half.
-function auc(items) {
-  const right = items.filter((r) => r.acc1).map((r) => r.conf);
-  const wrong = items.filter((r) => !r.acc1).map((r) => r.conf);
-  if (!right.length || !wrong.length) return NaN;
-  let s = 0;
-  for (const a of right) for (const b of wrong) s += a > b ? 1 : a === b ? 0.5 : 0;
-  return s / (right.length * wrong.length);
-}
-
 const n = rows.length;
 const count = (f) => rows.filter(f).length;
 console.log(`corpus ${corpus}: ${n} pieces, ${(audioMinutes / 60).toFixed(2)} h${range ? `, range ${range}` : ''}`);
 console.log(`Acc1 ${pct(count((r) => r.acc1), n)} %   Acc2 ${pct(count((r) => r.acc2), n)} %   exact ${pct(count((r) => r.exact), n)} %`);
 const loops = rows.filter((r) => r.loop);
 console.log(`whole loops exact: ${loops.filter((r) => r.exact).length} of ${loops.length}`);
-table('style', (r) => r.style);
+table('family', (r) => r.family);
 table('source', (r) => r.source);
-table('soundfont', (r) => r.soundfont);
+table('renderer', (r) => r.renderer);
+table('instruments', (r) => r.instruments);
+table('format', (r) => r.chain?.format);
 
 console.log('\nlevel errors (answer / truth):');
 const levels = new Map();

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Builds the development corpus of the tempo detector (about 170 pieces, 3.4 hours of audio
-# with known tempo) into DIR, by default ~/.cache/orlenna-corpus. Installs what it needs from
-# Debian first. Reproducible; pieces already rendered are kept, so a second run is quick.
+# Builds the development corpus of the tempo detector (958 pieces, 18 hours of audio
+# with known tempo) into DIR, by default ~/.cache/orlenna-corpus-v2 (the number is the
+# recipe's version, RECIPE in build.py). Installs what it needs from Debian first.
+# Reproducible; pieces already rendered are kept, so an interrupted run goes on where it
+# stopped. Renders at low priority with two processes: it is background work on a shared
+# machine (about 30 minutes of CPU).
 #   bench/corpus/build.sh [DIR]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-dir="${1:-${XDG_CACHE_HOME:-$HOME/.cache}/orlenna-corpus}"
+dir="${1:-${XDG_CACHE_HOME:-$HOME/.cache}/orlenna-corpus-v2}"
 
-packages=(fluidsynth fluid-soundfont-gm timgm6mb-soundfont musescore-general-soundfont-small abcmidi sox python3)
+packages=(python3 python3-numpy sox libsox-fmt-mp3 fluidsynth fluid-soundfont-gm timgm6mb-soundfont
+  musescore-general-soundfont-small timidity freepats abcmidi gstreamer1.0-tools gstreamer1.0-libav
+  gstreamer1.0-plugins-good)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -21,6 +26,6 @@ if ((${#missing[@]})); then
 fi
 
 mkdir -p "$dir"
-# Rendering is kept at a low priority: it is background work on a shared machine.
-nice -n 10 python3 "$here/build.py" "$dir"
+# Debian's own python3, which has python3-numpy (another python3 may come first on PATH).
+nice -n 10 /usr/bin/python3 "$here/build.py" "$dir" --jobs 2
 echo "corpus: $dir ($(wc -l < "$dir/manifest.jsonl") pieces)"

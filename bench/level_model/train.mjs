@@ -1,17 +1,25 @@
 // Trains the detector's level choice and confidence from the development corpus and writes
-// the weights beside this script (weights.json) and into the engine (engine/src/level_model.h).
-//   node bench/level_model/train.mjs [--corpus DIR] [--dump FILE] [--bin build/level_dump]
-//     [--cv [--folds N]] (also styles-held-out accuracy) [--check] (writes nothing)
-//     [--hidden N] [--l2 X] [--iterations N] [--conf-folds N]
-// The level choice is a softmax over each file's levels (a linear score per level, the
-// features of engine/src/metrical_levels.h); the target is the level within 4 % of the
-// stated tempo. The confidence is a logistic regression of "the chosen level is right",
-// learnt from choices made without each file.
-import { spawnSync } from 'node:child_process';
+// them into the engine (engine/src/level_model.h), which records this command, the corpus
+// recipe and a hash of the training data. Every setting is chosen on held-out figures:
+//   node bench/level_model/train.mjs [--corpus DIR] [--bin build/level_dump]
+//     [--cv] (held-out figures: whole groove families out, then whole sound sources out)
+//     [--check] (writes nothing) [--hidden N] [--l2 X] [--iterations N] [--drop a,b,...]
+//     [--precision P] [--remeasure] [--measure] (measures the files and stops)
+// The level choice is a softmax over each file's levels (a linear score plus a few tanh
+// units on the features of engine/src/metrical_levels.h, whose names come from the engine
+// itself); the target is the level within 4 % of the stated tempo. The confidence is a
+// logistic regression of "the answer is right" on the engine's confidence inputs
+// (engine/src/confidence.h), learnt from choices made by models that never saw the file's
+// groove family, its bias then set so that answers at 0.7 or more are right at least
+// --precision of the time.
+import { spawn, spawnSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { homedir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
+import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+
+import { auc, judge } from '../tempo_figures.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const repo = resolve(here, '../..');
@@ -20,48 +28,60 @@ const opt = (name, fallback) => {
   const i = args.indexOf(name);
   return i >= 0 ? args[i + 1] : fallback;
 };
-const corpus = resolve(opt('--corpus', join(process.env.XDG_CACHE_HOME || join(homedir(), '.cache'), 'orlenna-corpus')));
+const cache = process.env.XDG_CACHE_HOME || join(homedir(), '.cache');
+const corpus = resolve(opt('--corpus', join(cache, 'orlenna-corpus-v2')));
+const bin = resolve(opt('--bin', join(repo, 'build/level_dump')));
+const HIDDEN = Number(opt('--hidden', '3'));
+const L2 = Number(opt('--l2', '0.01'));
+const ITERATIONS = Number(opt('--iterations', '400'));
+const PRECISION = Number(opt('--precision', '0.95'));
+const DROP = (opt('--drop', '') || '').split(',').filter(Boolean);
+const SURE = 0.7;
+const rel = (a, b) => Math.abs(a - b) / b;
+
 const pieces = readFileSync(join(corpus, 'manifest.jsonl'), 'utf8').trim().split('\n').map((l) => JSON.parse(l));
 
-const FEATURES = ['score', 'octave', 'octave_sq', 'density_sq', 'alt', 'offbeat', 'low_offbeat',
-  'beat_alt', 'low_alt', 'backbeat', 'bar3', 'bar4', 'loop', 'mid_offbeat', 'mid_backbeat', 'mid_alt',
-  'period2', 'period3', 'period4', 'low_period2', 'low_period3', 'low_period4', 'mid_period2', 'mid_period3', 'mid_period4',
-  'half_bar3', 'triplets'];
-const NF = FEATURES.length;
-
-// The engine's view of every file, measured once and kept beside the corpus; files added
-// since are measured on the next run, --remeasure measures everything again.
-const dumpPath = resolve(opt('--dump', join(corpus, 'levels.jsonl')));
+// The engine's feature names, and its view of every file, measured once and kept beside the
+// corpus as long as level_dump measures a few generated grooves as it did then (a change to
+// the measurement changes those, and every file is measured again).
+const FEATURES = JSON.parse(spawnSync(bin, ['--features'], { encoding: 'utf8' }).stdout);
+const binHash = createHash('sha256').update(spawnSync(bin, ['--fingerprint'], { encoding: 'utf8', maxBuffer: 1 << 24 }).stdout)
+  .digest('hex').slice(0, 16);
+const dumpPath = join(corpus, 'levels.jsonl');
 const dump = new Map();
 if (existsSync(dumpPath) && !args.includes('--remeasure')) {
-  for (const line of readFileSync(dumpPath, 'utf8').trim().split('\n')) {
-    if (!line) continue;
-    const d = JSON.parse(line);
-    // A measurement by an older level_dump, with other features, is taken again.
-    if (d.levels.every((l) => l.f.length === NF && l.steady !== undefined)) dump.set(resolve(d.file), d);
+  const [head, ...lines] = readFileSync(dumpPath, 'utf8').trim().split('\n');
+  if (JSON.parse(head).bin === binHash) {
+    for (const line of lines) {
+      const d = JSON.parse(line);
+      dump.set(d.file, d);
+    }
   }
 }
 const missing = pieces.map((p) => join(corpus, p.file)).filter((f) => !dump.has(f));
 if (missing.length) {
-  const bin = resolve(opt('--bin', join(repo, 'build/level_dump')));
-  const run = spawnSync('nice', ['-n', '10', bin, ...missing], { encoding: 'utf8', maxBuffer: 1 << 28 });
-  if (run.status !== 0) throw new Error(run.stderr);
-  for (const line of run.stdout.trim().split('\n')) {
+  console.error(`measuring ${missing.length} files with ${relative(repo, bin)}`);
+  // Two processes at low priority: the machine is shared.
+  const halves = [missing.filter((_, i) => i % 2 === 0), missing.filter((_, i) => i % 2 === 1)].filter((h) => h.length);
+  const outputs = await Promise.all(halves.map((files) => new Promise((done, fail) => {
+    const child = spawn('nice', ['-n', '10', bin, ...files]);
+    let out = '';
+    child.stdout.on('data', (b) => { out += b; });
+    child.stderr.on('data', (b) => process.stderr.write(b));
+    child.on('close', (code) => (code === 0 ? done(out) : fail(new Error(`level_dump exited ${code}`))));
+  })));
+  for (const line of outputs.join('').trim().split('\n')) {
     const d = JSON.parse(line);
-    dump.set(resolve(d.file), d);
+    dump.set(d.file, d);
   }
-  writeFileSync(dumpPath, [...dump.values()].map((d) => JSON.stringify(d)).join('\n') + '\n');
+  writeFileSync(dumpPath, [JSON.stringify({ bin: binHash }), ...[...dump.values()].map((d) => JSON.stringify(d))].join('\n') + '\n');
 }
 
+if (args.includes('--measure')) process.exit(0);
 
-const L2 = Number(opt('--l2', '0.01'));
-const rel = (a, b) => Math.abs(a - b) / b;
-// The engine's steadiness gate (engine/src/choose_level.h): 0 up to STEADY_NONE, 1 from
-// STEADY_FULL, linear between.
-const STEADY_NONE = 0.5;
-const STEADY_FULL = 0.9;
-const steadyGate = (s) => Math.min(1, Math.max(0, (s - STEADY_NONE) / (STEADY_FULL - STEADY_NONE)));
-
+// --- the data -----------------------------------------------------------------------------
+const keep = FEATURES.map((n, k) => (DROP.includes(n) ? -1 : k)).filter((k) => k >= 0);
+const NF = keep.length;
 const files = [];
 for (const p of pieces) {
   const d = dump.get(join(corpus, p.file));
@@ -70,24 +90,42 @@ for (const p of pieces) {
   d.levels.forEach((l, i) => {
     if (rel(l.bpm, p.bpm) <= 0.04 && (target < 0 || rel(l.bpm, p.bpm) < rel(d.levels[target].bpm, p.bpm))) target = i;
   });
-  files.push({ piece: p, d, target });
+  files.push({ piece: p, levels: d.levels, target });
 }
+const allLevels = files.flatMap((f) => f.levels);
+const centre = keep.map((k) => allLevels.reduce((s, l) => s + l.f[k], 0) / allLevels.length);
+const scale = keep.map((k, j) => Math.sqrt(allLevels.reduce((s, l) => s + (l.f[k] - centre[j]) ** 2, 0) / allLevels.length) || 1);
+for (const f of files) {
+  f.x = new Float64Array(f.levels.length * NF);
+  f.levels.forEach((l, i) => keep.forEach((k, j) => { f.x[i * NF + j] = (l.f[k] - centre[j]) / scale[j]; }));
+}
+// What the model was trained on, in a stable order: the hash the header records.
+const dataHash = createHash('sha256')
+  .update(JSON.stringify(files.map((f) => [f.piece.name, f.piece.bpm, f.levels])))
+  .digest('hex').slice(0, 16);
 
-const dot = (w, f) => f.reduce((s, x, k) => s + w[k] * x, 0);
-const HIDDEN = Number(opt('--hidden', '5'));
-const ITERATIONS = Number(opt('--iterations', '1000'));
+// --- the level model ------------------------------------------------------------------------
+// Parameters in one array: linear weights (NF), then per hidden unit its output weight, its
+// NF input weights and its bias.
+const unitSize = NF + 2;
+const nParams = NF + HIDDEN * unitSize;
 
-// Features are standardised over all levels of all files before they meet the weights.
-const allLevels = files.flatMap((f) => f.d.levels);
-const centre = [...Array(NF)].map((_, k) => allLevels.reduce((s, l) => s + l.f[k], 0) / allLevels.length);
-const scale = [...Array(NF)].map((_, k) => Math.sqrt(allLevels.reduce((s, l) => s + (l.f[k] - centre[k]) ** 2, 0) / allLevels.length) || 1);
-for (const f of files) for (const l of f.d.levels) l.x = l.f.map((v, k) => (v - centre[k]) / scale[k]);
-
-// A level's logit: a linear part plus a small hidden layer of tanh units.
-function logit(m, x) {
-  let z = dot(m.w, x);
-  for (let h = 0; h < HIDDEN; h++) z += m.v[h] * Math.tanh(dot(m.u[h], x) + m.c[h]);
-  return z;
+function logits(p, f, z, act) {
+  const n = f.levels.length;
+  for (let i = 0; i < n; i++) {
+    const o = i * NF;
+    let s = 0;
+    for (let k = 0; k < NF; k++) s += p[k] * f.x[o + k];
+    for (let h = 0; h < HIDDEN; h++) {
+      const u = NF + h * unitSize;
+      let a = p[u + 1 + NF];
+      for (let k = 0; k < NF; k++) a += p[u + 1 + k] * f.x[o + k];
+      const t = Math.tanh(a);
+      if (act) act[i * HIDDEN + h] = t;
+      s += p[u] * t;
+    }
+    z[i] = s;
+  }
 }
 
 // A fixed pseudo-random start, so that training gives the same weights every time.
@@ -96,174 +134,234 @@ function seeded(seed) {
   return () => ((s = (s * 1664525 + 1013904223) >>> 0) / 4294967296) - 0.5;
 }
 
-function trainLevels(set) {
+function train(set) {
   const rnd = seeded(11);
-  const m = { w: new Array(NF).fill(0), v: new Array(HIDDEN).fill(0).map(() => 0.1 * rnd()),
-    u: [...Array(HIDDEN)].map(() => [...Array(NF)].map(() => 0.3 * rnd())), c: new Array(HIDDEN).fill(0) };
-  const flat = () => [...m.w, ...m.v, ...m.u.flat(), ...m.c];
-  const unflat = (p) => {
-    let i = 0;
-    for (let k = 0; k < NF; k++) m.w[k] = p[i++];
-    for (let h = 0; h < HIDDEN; h++) m.v[h] = p[i++];
-    for (let h = 0; h < HIDDEN; h++) for (let k = 0; k < NF; k++) m.u[h][k] = p[i++];
-    for (let h = 0; h < HIDDEN; h++) m.c[h] = p[i++];
-  };
-  let p = flat();
-  const am = new Array(p.length).fill(0), av = new Array(p.length).fill(0);
+  const p = new Float64Array(nParams);
+  for (let h = 0; h < HIDDEN; h++) {
+    const u = NF + h * unitSize;
+    p[u] = 0.1 * rnd();
+    for (let k = 0; k < NF; k++) p[u + 1 + k] = 0.3 * rnd();
+  }
   const usable = set.filter((f) => f.target >= 0);
+  const g = new Float64Array(nParams), m = new Float64Array(nParams), v = new Float64Array(nParams);
+  const most = Math.max(...set.map((f) => f.levels.length));
+  const z = new Float64Array(most), act = new Float64Array(most * Math.max(1, HIDDEN));
   for (let it = 1; it <= ITERATIONS; it++) {
-    unflat(p);
-    const g = p.map((x) => 2 * L2 * x);
-    for (const { d, target } of usable) {
-      const z = d.levels.map((l) => logit(m, l.x));
-      const zmax = Math.max(...z);
-      const e = z.map((x) => Math.exp(x - zmax));
-      const s = e.reduce((a, b) => a + b, 0);
-      d.levels.forEach((l, i) => {
-        const q = (e[i] / s - (i === target ? 1 : 0)) / usable.length;
-        for (let k = 0; k < NF; k++) g[k] += q * l.x[k];
+    for (let k = 0; k < nParams; k++) g[k] = 2 * L2 * p[k];
+    for (const f of usable) {
+      const n = f.levels.length;
+      logits(p, f, z, act);
+      let zmax = -Infinity;
+      for (let i = 0; i < n; i++) zmax = Math.max(zmax, z[i]);
+      let sum = 0;
+      for (let i = 0; i < n; i++) sum += Math.exp(z[i] - zmax);
+      for (let i = 0; i < n; i++) {
+        const q = (Math.exp(z[i] - zmax) / sum - (i === f.target ? 1 : 0)) / usable.length;
+        const o = i * NF;
+        for (let k = 0; k < NF; k++) g[k] += q * f.x[o + k];
         for (let h = 0; h < HIDDEN; h++) {
-          const a = Math.tanh(dot(m.u[h], l.x) + m.c[h]);
-          g[NF + h] += q * a;
-          const back = q * m.v[h] * (1 - a * a);
-          for (let k = 0; k < NF; k++) g[NF + HIDDEN + h * NF + k] += back * l.x[k];
-          g[NF + HIDDEN + HIDDEN * NF + h] += back;
+          const u = NF + h * unitSize;
+          const a = act[i * HIDDEN + h];
+          g[u] += q * a;
+          const back = q * p[u] * (1 - a * a);
+          for (let k = 0; k < NF; k++) g[u + 1 + k] += back * f.x[o + k];
+          g[u + 1 + NF] += back;
         }
-      });
+      }
     }
-    for (let k = 0; k < p.length; k++) {
-      am[k] = 0.9 * am[k] + 0.1 * g[k];
-      av[k] = 0.999 * av[k] + 0.001 * g[k] * g[k];
-      p[k] -= (0.02 * (am[k] / (1 - 0.9 ** it))) / (Math.sqrt(av[k] / (1 - 0.999 ** it)) + 1e-8);
+    for (let k = 0; k < nParams; k++) {
+      m[k] = 0.9 * m[k] + 0.1 * g[k];
+      v[k] = 0.999 * v[k] + 0.001 * g[k] * g[k];
+      p[k] -= (0.03 * (m[k] / (1 - 0.9 ** it))) / (Math.sqrt(v[k] / (1 - 0.999 ** it)) + 1e-8);
     }
   }
-  unflat(p);
-  return m;
+  return p;
 }
 
-function choose(m, d) {
-  const z = d.levels.map((l) => logit(m, l.x));
+// The level the model chooses and its share, as the engine computes them.
+function choose(p, f) {
+  const z = new Float64Array(f.levels.length);
+  logits(p, f, z, null);
   let best = 0;
-  z.forEach((x, i) => { if (x > z[best]) best = i; });
-  const share = 1 / z.reduce((s, x) => s + Math.exp(x - z[best]), 0);
-  return { level: d.levels[best], share };
+  for (let i = 1; i < z.length; i++) if (z[i] > z[best]) best = i;
+  let total = 0;
+  for (let i = 0; i < z.length; i++) total += Math.exp(z[i] - z[best]);
+  return { level: f.levels[best], share: 1 / total };
 }
 
-// Styles held out (--cv): how well the choice carries over to kinds of music it never saw.
-// The styles are dealt into --folds groups (every style its own group by default).
-if (args.includes('--cv')) {
-  const styles = [...new Set(files.map((f) => f.piece.style))].sort();
-  const folds = Number(opt('--folds', String(styles.length)));
-  let cvRight = 0;
-  const cvByStyle = [];
-  for (let k = 0; k < folds; k++) {
-    const out = new Set(styles.filter((_, i) => i % folds === k));
-    const m = trainLevels(files.filter((f) => !out.has(f.piece.style)));
-    for (const s of out) {
-      const test = files.filter((f) => f.piece.style === s);
-      const right = test.filter((f) => rel(choose(m, f.d).level.bpm, f.piece.bpm) <= 0.04).length;
-      cvRight += right;
-      cvByStyle.push(`${s} ${right}/${test.length}`);
+// --- the confidence -------------------------------------------------------------------------
+// The engine's regression terms (confidence.h: confidenceTerms) and steadiness gate.
+const STEADY_NONE = 0.5, STEADY_FULL = 0.9;
+const gate = (s) => Math.min(1, Math.max(0, (s - STEADY_NONE) / (STEADY_FULL - STEADY_NONE)));
+const [ACCENT_GRID, KICK_GRID, OCTAVE] = ['accent_grid', 'kick_grid', 'octave'].map((n) => FEATURES.indexOf(n));
+function terms({ level, share }) {
+  const p = Math.min(Math.max(share, 1e-6), 1 - 1e-6);
+  return [1, Math.log(p / (1 - p)), level.sharpness, level.snapped ? 1 : 0, level.strongest ? 1 : 0,
+    level.f[ACCENT_GRID], level.f[KICK_GRID], Math.abs(level.f[OCTAVE])];
+}
+const isRight = (f, level) => judge(level.answer, f.piece.bpm).acc1;
+const sigmoid = (x) => 1 / (1 + Math.exp(-x));
+const confidenceOf = (c, choice) => sigmoid(terms(choice).reduce((s, x, k) => s + c[k] * x, 0)) * gate(choice.level.steadiness);
+
+function fitConfidence(rows) {
+  const c = [0, 1, 0, 0, 0, 0, 0, 0];
+  const xs = rows.map((r) => terms(r));
+  for (let it = 0; it < 3000; it++) {
+    const g = c.map((x) => 2 * 0.01 * x);
+    rows.forEach((r, i) => {
+      const e = sigmoid(xs[i].reduce((s, x, k) => s + c[k] * x, 0)) - r.y;
+      for (let k = 0; k < c.length; k++) g[k] += (e * xs[i][k]) / rows.length;
+    });
+    for (let k = 0; k < c.length; k++) c[k] -= 0.5 * g[k];
+  }
+  // Shift the bias so that answers at SURE or more are right at least PRECISION of the time,
+  // with as many answers there as that allows.
+  let shift = -10, most = -1;
+  for (let b = -10; b <= 10; b += 0.01) {
+    const cb = [c[0] + b, ...c.slice(1)];
+    const sure = rows.filter((r) => confidenceOf(cb, r) >= SURE);
+    const good = sure.filter((r) => r.y).length;
+    if (sure.length && good / sure.length >= PRECISION && sure.length > most) {
+      most = sure.length;
+      shift = b;
     }
   }
-  console.log(`styles held out: Acc1 ${(100 * cvRight / files.length).toFixed(1)} %: ${cvByStyle.join(', ')}`);
+  c[0] += shift;
+  return c;
 }
-const reachable = files.filter((f) => f.target >= 0).length;
-console.log(`files with a level within 4 %: ${reachable} of ${files.length}`);
 
-const w = trainLevels(files);
-// The confidence learns from choices made without the file itself (files dealt into
-// CONF_FOLDS groups, each group's choices by a model trained on the others): on its own
-// training files the model is surer than it will ever be on a user's.
-const CONF_FOLDS = Number(opt('--conf-folds', '5'));
-const heldOut = new Map();
-for (let k = 0; k < CONF_FOLDS; k++) {
-  const m = trainLevels(files.filter((_, i) => i % CONF_FOLDS !== k));
-  files.forEach((f, i) => { if (i % CONF_FOLDS === k) heldOut.set(f, choose(m, f.d)); });
+// Groove families dealt into groups, so that held-out choices come from models that never
+// heard the family.
+const familyOf = (f) => f.piece.family;
+const FAMILIES = [...new Set(files.map(familyOf))].sort();
+function familyFolds(set, k) {
+  const fams = [...new Set(set.map(familyOf))].sort();
+  return [...Array(k)].map((_, j) => new Set(fams.filter((_, i) => i % k === j)));
 }
-let right = 0;
-const conf = [];
-for (const f of files) {
-  right += rel(choose(w, f.d).level.bpm, f.piece.bpm) <= 0.04;
-  const { level, share } = heldOut.get(f);
-  const ok = rel(level.bpm, f.piece.bpm) <= 0.04;
-  const p = Math.min(Math.max(share, 1e-6), 1 - 1e-6);
-  const agrees = rel(f.d.strongest, level.bpm) < 0.02 ? 1 : 0;
-  conf.push({ x: [1, Math.log(p / (1 - p)), Math.log(Math.max(level.raw / f.d.mean, 1e-3)), level.f[FEATURES.indexOf('loop')], agrees],
-    steady: steadyGate(level.steady), y: ok ? 1 : 0 });
-}
-console.log(`training Acc1 ${(100 * right / files.length).toFixed(1)} %`);
-console.log('linear weights:', FEATURES.map((n, k) => `${n} ${w.w[k].toFixed(3)}`).join(', '));
 
-// Logistic regression of rightness.
-const NC = 5;
-const c = [0, 1, 0, 0, 0];
-for (let it = 0; it < 5000; it++) {
-  const g = c.map((x) => 2 * 0.01 * x);
-  for (const { x, y } of conf) {
-    const p = 1 / (1 + Math.exp(-dot(c, x)));
-    for (let k = 0; k < NC; k++) g[k] += ((p - y) * x[k]) / conf.length;
+// The level model trained on `set`, and a confidence fitted on choices made within `set` by
+// models that never saw the chosen file's family.
+function fitAll(set, innerFolds = 3) {
+  const p = train(set);
+  const rows = [];
+  for (const out of familyFolds(set, innerFolds)) {
+    const q = train(set.filter((f) => !out.has(familyOf(f))));
+    for (const f of set.filter((x) => out.has(familyOf(x)))) {
+      const ch = choose(q, f);
+      rows.push({ ...ch, y: isRight(f, ch.level) ? 1 : 0 });
+    }
   }
-  for (let k = 0; k < NC; k++) c[k] -= 0.5 * g[k];
+  return { p, c: fitConfidence(rows) };
 }
-// The page calls 0.7 or more sure: shift the bias so that answers there are right at least
-// 19 times in 20 on the corpus, with as many answers there as that allows (a shift of the
-// bias keeps the ranking by the regression; the gate reorders only where it bites).
-const finalConf = (b) => conf.map(({ x, steady, y }) => ({ v: steady / (1 + Math.exp(-(dot(c, x) + b))), y }));
-let shift = -10;
-let most = -1;
-for (let b = -10; b <= 10; b += 0.005) {
-  const sure = finalConf(b).filter(({ v }) => v >= 0.7);
-  const good = sure.filter(({ y }) => y).length;
-  if (sure.length && good / sure.length >= 0.95 && sure.length > most) {
-    most = sure.length;
-    shift = b;
-  }
-}
-c[0] += shift;
-console.log('confidence weights:', c.map((x) => x.toFixed(3)).join(', '));
 
-if (args.includes('--check')) process.exit(0);
-const fmt = (x) => (Object.is(x, -0) ? 0 : x).toPrecision(6);
-writeFileSync(join(here, 'weights.json'), `${JSON.stringify({ features: FEATURES, centre, scale, level: w, confidence: c }, null, 1)}\n`);
-writeFileSync(join(repo, 'engine/src/level_model.h'), `// The weights of the level choice and of the confidence. Written by
-// bench/level_model/train.mjs from the development corpus (bench/corpus/build.sh); edit
-// the script and run it again rather than the numbers.
+// --- the figures ----------------------------------------------------------------------------
+function answerOf(model, f) {
+  const ch = choose(model.p, f);
+  return { ...judge(ch.level.answer, f.piece.bpm), conf: confidenceOf(model.c, ch) };
+}
+const pct = (n, d) => (d ? `${((100 * n) / d).toFixed(1)} %` : '-');
+function summary(rows) {
+  const n = rows.length;
+  const c = (fn) => rows.filter(fn).length;
+  const sure = rows.filter((r) => r.conf >= SURE);
+  return `Acc1 ${pct(c((r) => r.acc1), n)}, Acc2 ${pct(c((r) => r.acc2), n)}, exact ${pct(c((r) => r.exact), n)}, ` +
+    `>= ${SURE}: ${sure.length} right ${pct(sure.filter((r) => r.acc1).length, sure.length)}, AUC ${auc(rows).toFixed(3)}`;
+}
+
+// Sound sources held out: each renderer and each instrument set in turn (a piece belongs to
+// one of each; TiMidity++'s configuration for FluidR3 is the same set as fluidsynth's).
+const setOf = (f) => f.piece.instruments.toLowerCase().replace(/\.(sf2|sf3|cfg)$/, '').replace(/_gm$/, '');
+const SOURCE_GROUPS = [...new Set(files.flatMap((f) => [`renderer:${f.piece.renderer}`, `set:${setOf(f)}`]))].sort();
+const inGroup = (f, g) => g === `renderer:${f.piece.renderer}` || g === `set:${setOf(f)}`;
+
+function crossValidate(name, groups, member, coverage) {
+  const rows = [];
+  const lines = [];
+  for (const g of groups) {
+    const test = files.filter((f) => member(f, g));
+    if (!test.length) continue;
+    const model = fitAll(files.filter((f) => !member(f, g)));
+    const r = test.map((f) => answerOf(model, f));
+    rows.push(...r);
+    const label = g instanceof Set ? [...g].join(' ') : g;
+    lines.push(`  ${String(label).padEnd(28)} ${String(test.length).padStart(4)}  ${summary(r)}`);
+    if (g instanceof Set) {
+      for (const fam of g) {
+        const mine = r.filter((_, i) => familyOf(test[i]) === fam);
+        lines.push(`      ${fam.padEnd(12)} ${mine.filter((x) => x.acc1).length}/${mine.length}`);
+      }
+    }
+  }
+  console.log(`\n${name} held out (${files.length} pieces, ${coverage}):\n  ${summary(rows)}`);
+  if (args.includes('--verbose')) console.log(lines.join('\n'));
+}
+
+console.log(`${files.length} pieces, ${files.filter((f) => f.target >= 0).length} with a level within 4 %; ` +
+  `${NF} features${DROP.length ? ` (without ${DROP.join(', ')})` : ''}, ${HIDDEN} hidden units, l2 ${L2}`);
+if (args.includes('--cv')) {
+  // Families dealt into 9 groups (about 5 families each), every group held out in turn.
+  const groups = familyFolds(files, 9);
+  crossValidate('groove families', groups, (f, g) => g.has(familyOf(f)), 'every piece held out once');
+  // Our own instrument set is our own renderer: it is held out once, with the renderers.
+  crossValidate('sound sources: renderers', SOURCE_GROUPS.filter((g) => g.startsWith('renderer:')), inGroup,
+    'every piece held out once');
+  crossValidate('sound sources: General MIDI sets', SOURCE_GROUPS.filter((g) => g.startsWith('set:') && g !== 'set:own'),
+    inGroup, 'every piece rendered from a set held out once');
+}
+
+const model = fitAll(files, 5);
+console.log(`\nin-sample: ${summary(files.map((f) => answerOf(model, f)))}`);
+if (args.includes('--check') || args.includes('--cv')) process.exit(0);
+
+// --- the engine's header --------------------------------------------------------------------
+const num = (x) => (Object.is(x, -0) ? 0 : x).toPrecision(17);
+const list = (xs) => xs.map(num).join(', ');
+const names = keep.map((k) => FEATURES[k]);
+const recipe = [...new Set(pieces.map((p) => p.recipe))].join(',');
+const command = ['node', 'bench/level_model/train.mjs', ...args.filter((a, i) => !(args[i - 1] === '--corpus' || a === '--corpus'))].join(' ');
+const units = [...Array(HIDDEN)].map((_, h) => NF + h * unitSize);
+// A dropped feature stays in the engine's list with no weight, so the model reads every one.
+const full = (values, fill) => FEATURES.map((_, k) => (keep.includes(k) ? values[keep.indexOf(k)] : fill));
+writeFileSync(join(repo, 'engine/src/level_model.h'), `// The weights of the level choice and of the confidence, generated by
+//   ${command}
+// from the development corpus of recipe ${recipe} (bench/corpus/build.sh), ${files.length} pieces; training
+// data sha256 ${dataHash}. Run the command again rather than editing the numbers.
 #pragma once
 
+#include "confidence.h"
 #include "metrical_levels.h"
 
 #include <array>
+#include <string_view>
 
 namespace orlenna {
 
-// Standardisation of each LevelFeature: (feature - centre) / scale.
-inline constexpr std::array<double, LEVEL_FEATURES> LEVEL_CENTRE = {
-    ${centre.map(fmt).join(', ')},
-};
-inline constexpr std::array<double, LEVEL_FEATURES> LEVEL_SCALE = {
-    ${scale.map(fmt).join(', ')},
-};
-// A level's logit: LINEAR . x + sum over h of OUT[h] x tanh(HIDDEN[h] . x + BIAS[h]).
-inline constexpr std::array<double, LEVEL_FEATURES> LEVEL_LINEAR = {
-    ${w.w.map(fmt).join(', ')},
-};
-inline constexpr int LEVEL_UNITS = ${HIDDEN};
-inline constexpr std::array<std::array<double, LEVEL_FEATURES>, LEVEL_UNITS> LEVEL_HIDDEN = {{
-${w.u.map((row) => `    {${row.map(fmt).join(', ')}},`).join('\n')}
-}};
-inline constexpr std::array<double, LEVEL_UNITS> LEVEL_BIAS = {${w.c.map(fmt).join(', ')}};
-inline constexpr std::array<double, LEVEL_UNITS> LEVEL_OUT = {${w.v.map(fmt).join(', ')}};
+inline constexpr char LEVEL_MODEL_RECIPE[] = "${recipe}";
+inline constexpr char LEVEL_MODEL_DATA_HASH[] = "${dataHash}";
 
-// Confidence = logistic(bias + margin x ln(p / (1 - p)) + sharpness x ln(raw / mean)
-//                       + loop x [snapped] + strongest x [the strongest grid]), p the chosen
-// level's share; times the steadiness gate (choose_level.h), which this script does not set.
-inline constexpr double CONFIDENCE_BIAS = ${fmt(c[0])};
-inline constexpr double CONFIDENCE_MARGIN = ${fmt(c[1])};
-inline constexpr double CONFIDENCE_SHARPNESS = ${fmt(c[2])};
-inline constexpr double CONFIDENCE_LOOP = ${fmt(c[3])};
-inline constexpr double CONFIDENCE_STRONGEST = ${fmt(c[4])};
+// The features the model was trained on, as the engine named them then.
+inline constexpr int LEVEL_MODEL_FEATURES = ${FEATURES.length};
+inline constexpr std::array<std::string_view, LEVEL_MODEL_FEATURES> LEVEL_MODEL_FEATURE_NAMES = {
+    ${FEATURES.map((n) => `"${n}"`).join(', ')}};
+
+// Standardisation of each feature: (feature - centre) / scale.
+inline constexpr std::array<double, LEVEL_MODEL_FEATURES> LEVEL_CENTRE = {
+    ${list(full(centre, 0))}};
+inline constexpr std::array<double, LEVEL_MODEL_FEATURES> LEVEL_SCALE = {
+    ${list(full(scale, 1))}};
+// A level's logit: LINEAR . x + sum over h of OUT[h] x tanh(HIDDEN[h] . x + BIAS[h]).
+inline constexpr std::array<double, LEVEL_MODEL_FEATURES> LEVEL_LINEAR = {
+    ${list(full([...model.p.slice(0, NF)], 0))}};
+inline constexpr int LEVEL_UNITS = ${HIDDEN};
+inline constexpr std::array<std::array<double, LEVEL_MODEL_FEATURES>, LEVEL_UNITS> LEVEL_HIDDEN = {{
+${units.map((u) => `    {${list(full([...model.p.slice(u + 1, u + 1 + NF)], 0))}},`).join('\n')}
+}};
+inline constexpr std::array<double, LEVEL_UNITS> LEVEL_BIAS = {${list(units.map((u) => model.p[u + 1 + NF]))}};
+inline constexpr std::array<double, LEVEL_UNITS> LEVEL_OUT = {${list(units.map((u) => model.p[u]))}};
+
+// The confidence regression's weights on confidenceTerms (confidence.h).
+inline constexpr std::array<double, CONFIDENCE_TERMS> CONFIDENCE_WEIGHTS = {${list(model.c)}};
 
 }  // namespace orlenna
 `);
-console.log('wrote bench/level_model/weights.json and engine/src/level_model.h');
+console.log('wrote engine/src/level_model.h');

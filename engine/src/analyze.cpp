@@ -5,16 +5,16 @@
 
 #include "orlenna/tempo_range.h"
 
+#include "alternatives.h"
 #include "choose_level.h"
+#include "confidence.h"
 #include "constants.h"
 #include "evidence.h"
 #include "find_downbeat.h"
 #include "input_refusals.h"
-#include "loop_snap.h"
 #include "loudest_stretch.h"
-#include "round_tempo.h"
+#include "settle_level.h"
 
-#include <cmath>
 
 namespace orlenna {
 namespace {
@@ -34,24 +34,21 @@ constexpr double LATENCY = (FFT_N / 2 + HOP) / SR;
 Analysis analyzeWorking(const WorkingSignal& signal, double duration, const TempoRange& range) {
   const Evidence ev = gatherEvidence(signal);
   if (!ev.error.empty()) return failure(ev.error);
-  const std::span<const float> odf = ev.odf;
 
   const LevelChoice choice = chooseLevel(ev, duration, {range.min, range.max});
-  ScoredTempo best = choice.best;
-  const std::optional<LoopFit> loop = snapToLoop(odf, ev.fps, duration, best, true);
-  best = loop ? loop->tempo : roundTempo(odf, ev.fps, best);
+  const SettledTempo answer = settleLevel(ev, duration, choice.levels.front());
+  const ScoredTempo& best = answer.tempo;
 
   AnalysisResult result;
   result.bpm = best.bpm;
   result.beatOffset = static_cast<double>(signal.start) / SR + best.phase / ev.fps + LATENCY;
   result.downbeat = findDownbeat(ev.low, ev.fps, best.bpm, best.phase);
+  result.confidence = levelConfidence(confidenceInputs(ev, choice.share, choice.levels.front(), answer));
+  if (answer.loop) result.snapped = LoopSnap{answer.loop->beats, answer.loop->beats / BEATS_PER_BAR};
   // The strongest grid is what the search alone would have answered.
-  const double strongest = ev.finals.front().bpm;
-  const bool agrees = std::fabs(strongest - choice.best.bpm) / choice.best.bpm < LEVEL_DUPLICATE;
-  result.confidence = levelConfidence(choice.share, best.raw, ev.mean,
-                                      gridSteadiness(odf, ev.fps, best), loop.has_value(), agrees);
-  if (loop) result.snapped = LoopSnap{loop->beats, loop->beats / BEATS_PER_BAR};
-  result.alternatives = levelAlternatives(choice.levels, best.bpm, strongest);
+  result.alternatives =
+      roundAlternatives(ev.odf, ev.fps, best, answer.loop.has_value(),
+                        levelAlternatives(choice.levels, best.bpm, ev.finals.front().bpm));
 
   Analysis out;
   out.result = std::move(result);

@@ -1,7 +1,52 @@
-// Limiting a confidence to its range.
+// How sure the detector is of its answer, from 0 to 1.
 #pragma once
 
+#include "evidence.h"
+#include "metrical_levels.h"
+#include "settle_level.h"
+
+#include <array>
+#include <span>
+
 namespace orlenna {
+
+// Segment length in seconds of the phase-free score that the steadiness compares with.
+inline constexpr double STEADINESS_SEGMENT = 4;
+// A steadiness up to STEADY_NONE says nothing of a beat (random onsets reach 0.25 to 0.6),
+// one from STEADY_FULL says the beat is there (most music: its median is near 0.97).
+inline constexpr double STEADY_NONE = 0.5;
+inline constexpr double STEADY_FULL = 0.9;
+
+// What the confidence is computed from, measured on the answer itself (after the loop fit or
+// the rounding): the trainer fits the model on exactly these values (bench/level_model).
+struct ConfidenceInputs {
+  double share = 1;       // the chosen level's share of the plausibility
+  double sharpness = 0;   // ln of how far its grid stands out of the envelope (raw / mean)
+  double steadiness = 0;  // gridSteadiness of the answer
+  bool snapped = false;   // the file length fitted it exactly
+  bool strongest = false; // it is the strongest grid too: the plain grid search agrees
+  // The second view on the chosen level (metrical_levels.h): how many of the accents and of
+  // the kicks fall on its grid, and how many octaves it lies from 120.
+  double accentGrid = 0, kickGrid = 0, octave = 0;
+};
+
+// The regression's inputs in the order of CONFIDENCE_WEIGHTS (level_model.h): a constant,
+// ln(share / (1 - share)), sharpness, snapped, strongest, accentGrid, kickGrid, |octave|.
+inline constexpr int CONFIDENCE_TERMS = 8;
+std::array<double, CONFIDENCE_TERMS> confidenceTerms(const ConfidenceInputs& in);
+
+ConfidenceInputs confidenceInputs(const Evidence& ev, double share, const Level& level,
+                                  const SettledTempo& answer);
+
+// The chance that the level is the one counted, given that there is a beat at all (the
+// regression, trained on music that has one), times how surely there is one (the
+// steadiness gate).
+double levelConfidence(const ConfidenceInputs& in);
+
+// The grid's score over the whole stretch at one phase over its score when every 4 s may
+// choose its own phase: about 1 for a steady beat, far less for onsets without a tempo, whose
+// every stretch fits a grid of its own.
+double gridSteadiness(std::span<const float> odf, double fps, const ScoredTempo& tempo);
 
 double clamp01(double v);
 

@@ -59,13 +59,6 @@ bool wholeBars(double duration, double fps, double bpm) {
 
 }  // namespace
 
-double onsetRate(std::span<const float> odf, double fps) {
-  long peaks = 0;
-  for (std::size_t i = 1; i + 1 < odf.size(); ++i)
-    if (odf[i] > 1 && odf[i] > odf[i - 1] && odf[i] >= odf[i + 1]) ++peaks;
-  return static_cast<double>(peaks) / (static_cast<double>(odf.size()) / fps);
-}
-
 std::vector<double> cycleProfile(std::span<const float> env, double period, double phase,
                                  int beats, int bins) {
   const int n = beats * bins;
@@ -85,8 +78,7 @@ std::vector<double> cycleProfile(std::span<const float> env, double period, doub
   return sum;
 }
 
-void describeLevel(const Evidence& ev, double duration, double onsetsPerSecond, double bestRaw,
-                   Level& level) {
+void describeLevel(const Evidence& ev, double duration, const LevelContext& context, Level& level) {
   const std::span<const float> odf = ev.odf, low = ev.low, mid = ev.mid;
   const double fps = ev.fps;
   const double bpm = level.tempo.bpm;
@@ -94,11 +86,12 @@ void describeLevel(const Evidence& ev, double duration, double onsetsPerSecond, 
   const double phase = level.tempo.phase;
   auto& f = level.features;
 
-  f[F_SCORE] = lnFloored(ratio(level.tempo.raw, bestRaw));
+  f[F_SCORE] = lnFloored(ratio(level.tempo.raw, context.bestRaw));
   f[F_OCTAVE] = log2(bpm / 120);
   f[F_OCTAVE_SQ] = f[F_OCTAVE] * f[F_OCTAVE];
-  const double perBeat = log2(std::max(onsetsPerSecond * 60 / bpm, 1.0 / 64));
+  const double perBeat = log2(std::max(context.onsetsPerSecond * 60 / bpm, 1.0 / 64));
   f[F_DENSITY_SQ] = perBeat * perBeat;
+  f[F_DENSITY] = perBeat;
   f[F_ALT] = level.tempo.alt;
 
   // Two points per beat over four beats.
@@ -146,6 +139,15 @@ void describeLevel(const Evidence& ev, double duration, double onsetsPerSecond, 
   f[F_HALF_BAR3] = lnBounded(ratio(2 * o3[(2 * one + 3) % 6], o3[(2 * one + 2) % 6] + o3[(2 * one + 4) % 6]));
   const std::vector<double> sixths = cycleProfile(odf, period, phase, 1, 6);
   f[F_TRIPLETS] = lnBounded(ratio(sixths[2] + sixths[4], 2 * sixths[3]));
+
+  const OnsetIntervals& iv = context.intervals;
+  // An interval that could not be told counts as one period: no evidence either way.
+  auto periods = [period](double frames) { return frames > 0 ? log2(frames / period) : 0.0; };
+  f[F_TATUM] = -periods(iv.tatum);
+  f[F_ACCENT_IOI] = periods(iv.accent);
+  f[F_KICK_IOI] = periods(iv.kick);
+  f[F_ACCENT_GRID] = onGrid(iv.accents, period, phase);
+  f[F_KICK_GRID] = onGrid(iv.kicks, period, phase);
 }
 
 std::vector<Level> metricalLevels(const Evidence& ev, double duration) {
@@ -163,10 +165,9 @@ std::vector<Level> metricalLevels(const Evidence& ev, double duration) {
       levels.push_back({fullScore(odf, fps, bpm), false});
     }
   }
-  double bestRaw = 0;
-  for (const Level& l : levels) bestRaw = std::max(bestRaw, l.tempo.raw);
-  const double rate = onsetRate(odf, fps);
-  for (Level& l : levels) describeLevel(ev, duration, rate, bestRaw, l);
+  LevelContext context{onsetIntervals(odf, ev.low), onsetRate(odf, fps), 0};
+  for (const Level& l : levels) context.bestRaw = std::max(context.bestRaw, l.tempo.raw);
+  for (Level& l : levels) describeLevel(ev, duration, context, l);
   return levels;
 }
 

@@ -10,10 +10,12 @@
 #pragma once
 
 #include "evidence.h"
+#include "onset_intervals.h"
 #include "search_ladder.h"
 
 #include <array>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace orlenna {
@@ -48,8 +50,24 @@ enum LevelFeature {
   F_HALF_BAR3,   // ln of the point halfway through a 3-beat bar over its 2nd and 3rd beats:
                  // six eighths counted in quarters put an accent there, three quarters do not
   F_TRIPLETS,    // ln of the beat's thirds over its half: a beat divided in three, not two
+  // The second view, from the onsets rather than the grid (onset_intervals.h):
+  F_DENSITY,     // log2 of onsets per beat, signed: a dance groove is not counted at one per beat
+  F_TATUM,       // log2 of the period over the commonest interval between neighbouring onsets
+  F_ACCENT_IOI,  // log2 of the commonest interval between accents over the period
+  F_KICK_IOI,    // the same between the low band's onsets (the kicks)
+  F_ACCENT_GRID, // share of the accents (by strength) on this level's grid
+  F_KICK_GRID,   // share of the kicks on it
   LEVEL_FEATURES
 };
+
+// The features' names, in the order above: the trainer reads them from the engine
+// (level_dump --features) and the model records those it was trained on.
+inline constexpr std::array<std::string_view, LEVEL_FEATURES> LEVEL_FEATURE_NAMES = {
+    "score", "octave", "octave_sq", "density_sq", "alt", "offbeat", "low_offbeat", "beat_alt", "low_alt",
+    "backbeat", "bar3", "bar4", "loop", "mid_offbeat", "mid_backbeat", "mid_alt",
+    "period2", "period3", "period4", "low_period2", "low_period3", "low_period4",
+    "mid_period2", "mid_period3", "mid_period4", "half_bar3", "triplets",
+    "density", "tatum", "accent_ioi", "kick_ioi", "accent_grid", "kick_grid"};
 
 struct Level {
   ScoredTempo tempo;
@@ -57,9 +75,6 @@ struct Level {
   std::array<double, LEVEL_FEATURES> features{};
   double logit = 0;
 };
-
-// Onsets per second: local maxima of the normalised envelope above its rms.
-double onsetRate(std::span<const float> odf, double fps);
 
 // Mean envelope at `bins` evenly spaced points per beat over a cycle of `beats` beats, the
 // first point at `phase` frames.
@@ -70,8 +85,15 @@ std::vector<double> cycleProfile(std::span<const float> env, double period, doub
 // finalists first), each with its features. `duration` is the whole file's, for the loop fit.
 std::vector<Level> metricalLevels(const Evidence& ev, double duration);
 
-// The features of one level; `bestRaw` is the best raw score among all levels.
-void describeLevel(const Evidence& ev, double duration, double onsetsPerSecond, double bestRaw,
-                   Level& level);
+// What the features of every level share: the onsets and their intervals, the onset rate
+// and the best raw score among all levels.
+struct LevelContext {
+  OnsetIntervals intervals;
+  double onsetsPerSecond = 0;
+  double bestRaw = 0;
+};
+
+// The features of one level.
+void describeLevel(const Evidence& ev, double duration, const LevelContext& context, Level& level);
 
 }  // namespace orlenna

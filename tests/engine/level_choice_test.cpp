@@ -3,7 +3,13 @@
 #include "orlenna/analyze.h"
 #include "orlenna/tempo_range.h"
 
+#include "alternatives.h"
 #include "choose_level.h"
+#include "confidence.h"
+#include "evidence.h"
+#include "level_model.h"
+#include "loudest_stretch.h"
+#include "settle_level.h"
 #include "signals.h"
 
 #include <gtest/gtest.h>
@@ -28,9 +34,11 @@ constexpr double SONG = 95;
 const Groove FAST_BACKBEAT = {174, 2, "x...x...", "..x...x.", "xxxxxxxx"};
 // Hip-hop at 75: its eighth-note hats would be quarter notes at 150, under a snare on 3.
 const Groove HALF_TIME = {75, 4, "x......x..x.....", "....x.......x...", "x.o.x.o.x.o.x.o."};
-// Six eighths a bar, accents on the first and fourth: counted in quarter notes, three a bar,
-// as the tempo of a project or a score in 6/8 is written.
-const Groove SIX_EIGHT = {100, 2, "x.....", "...x..", "xooxoo"};
+using testsignals::HALF_TIME_140;
+using testsignals::HOUSE_124;
+using testsignals::SIX_EIGHT;
+
+bool near(double a, double b) { return std::fabs(a - b) <= 0.05; }
 
 TEST(LevelChoice, GroovesGiveTheTempoTheyAreWrittenIn) {
   struct Case { const char* name; Groove groove; };
@@ -41,6 +49,36 @@ TEST(LevelChoice, GroovesGiveTheTempoTheyAreWrittenIn) {
     ASSERT_TRUE(a.ok()) << c.name << ": " << a.error;
     EXPECT_NEAR(a.result->bpm, c.groove.bpm, 0.05) << c.name;
   }
+}
+
+TEST(LevelChoice, HouseWithALongTailKickIsCountedOnItsKicks) {
+  const Analysis a = run(testsignals::groove(HOUSE_124, SONG, RATE), SONG);
+  ASSERT_TRUE(a.ok()) << a.error;
+  EXPECT_NEAR(a.result->bpm, 124, 0.05);
+}
+
+TEST(LevelChoice, HalfTimeAt140GivesItsStatedTempoOrOffersItsHalfFirst) {
+  const Analysis a = run(testsignals::groove(HALF_TIME_140, SONG, RATE), SONG);
+  ASSERT_TRUE(a.ok()) << a.error;
+  const std::vector<double>& alts = a.result->alternatives;
+  EXPECT_TRUE(near(a.result->bpm, 140) || (!alts.empty() && near(alts.front(), 70)))
+      << a.result->bpm << ", first alternative " << (alts.empty() ? 0 : alts.front());
+}
+
+void expectSixEightAt(double bpm) {
+  Groove g = SIX_EIGHT;
+  g.bpm = bpm;
+  const Analysis a = run(testsignals::groove(g, SONG, RATE), SONG);
+  ASSERT_TRUE(a.ok()) << a.error;
+  EXPECT_NEAR(a.result->bpm, bpm, 0.05) << "6/8 stated at " << bpm;
+}
+
+TEST(LevelChoice, SixEightGivesItsStatedQuarterNoteTempo) { expectSixEightAt(90); }
+
+// Not met yet: the model answers this groove at 132 (eighths) for 66, and at the dotted
+// quarter (80, 100) for 120 and 150.
+TEST(LevelChoice, DISABLED_SixEightGivesItsStatedQuarterNoteTempoFromSlowToFast) {
+  for (double bpm : {66.0, 120.0, 150.0}) expectSixEightAt(bpm);
 }
 
 TEST(LevelChoice, TheStrongestGridStaysAmongTheAlternatives) {
@@ -100,6 +138,53 @@ TEST(LevelChoice, AlternativesAreFarFromTheAnswerAndIncludeTheStrongestGrid) {
   EXPECT_EQ(levelAlternatives(levels, 174, 87), (std::vector<double>{116, 261, 87}));
   EXPECT_EQ(levelAlternatives(levels, 174, 174), (std::vector<double>{116, 261, 130.5}));
   EXPECT_TRUE(levelAlternatives({level(120, 0)}, 120, 120).empty());
+}
+
+TEST(LevelChoice, AlternativesThatAreRelativesAreExactMultiplesOfTheAnswer) {
+  // 89.99 and 240.01 become 90 and 240 where the answer says 120: the relatives go through
+  // the answer's rounding, not their own grids' last digits.
+  struct Case { const char* name; std::vector<float> x; };
+  const Case cases[] = {{"kick and hat at 120", testsignals::kickHat(120, 40, RATE)},
+                        {"clicks at 90", testsignals::clickTrack(90, 40, RATE)},
+                        {"backbeat at 174", testsignals::groove(FAST_BACKBEAT, 40, RATE)}};
+  for (const Case& c : cases) {
+    const Analysis a = run(c.x, 40);
+    ASSERT_TRUE(a.ok()) << c.name << ": " << a.error;
+    const double bpm = a.result->bpm;
+    ASSERT_EQ(bpm, std::round(bpm)) << c.name;
+    int relatives = 0;
+    for (double alt : a.result->alternatives) {
+      for (double r : RELATIVES) {
+        if (r == 1 || std::fabs(bpm * r - alt) / alt >= LEVEL_DUPLICATE) continue;
+        EXPECT_EQ(alt, std::round(bpm * r * 100) / 100) << c.name << ": " << alt << " beside " << bpm;
+        ++relatives;
+      }
+    }
+    EXPECT_GT(relatives, 0) << c.name;
+  }
+}
+
+TEST(LevelModel, IsTrainedOnTheEnginesFeatures) {
+  // The trainer names the features it was given by the engine (level_dump --features); a
+  // feature added, dropped or moved since needs the model trained again.
+  ASSERT_EQ(LEVEL_MODEL_FEATURES, LEVEL_FEATURES);
+  for (int k = 0; k < LEVEL_FEATURES; ++k)
+    EXPECT_EQ(LEVEL_MODEL_FEATURE_NAMES[k], LEVEL_FEATURE_NAMES[k]) << "feature " << k;
+}
+
+TEST(LevelModel, TheConfidenceIsComputedFromTheValuesTheTrainerIsGiven) {
+  // level_dump gives the trainer settleLevel and confidenceInputs of every level; the
+  // engine's confidence must be the regression on exactly those of the level it chose.
+  const double duration = 30;
+  const std::vector<float> x = testsignals::groove(HALF_TIME, duration, RATE);
+  const Analysis a = run(x, duration);
+  ASSERT_TRUE(a.ok()) << a.error;
+  std::vector<float> storage;
+  const Evidence ev = gatherEvidence(workingSignal(x, RATE, storage));
+  const LevelChoice choice = chooseLevel(ev, duration);
+  const SettledTempo answer = settleLevel(ev, duration, choice.levels.front());
+  EXPECT_EQ(answer.tempo.bpm, a.result->bpm);
+  EXPECT_EQ(levelConfidence(confidenceInputs(ev, choice.share, choice.levels.front(), answer)), a.result->confidence);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // portable sine, so native and WebAssembly builds see the very same samples.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -48,16 +49,17 @@ inline void addClick(std::vector<float>& x, double rate, double t, float gain, N
     x[at + i] += gain * noise.next() * static_cast<float>(portable::exp(-static_cast<double>(i) / (0.002 * rate)));
 }
 
-// Adds a kick drum at time t: a sine falling from 150 to 50 Hz under a 60 ms decay.
-inline void addKick(std::vector<float>& x, double rate, double t, float gain) {
+// Adds a kick drum at time t: a sine falling from 150 to 50 Hz under a 60 ms decay (or
+// `decay` seconds: a long-tail kick holds its 50 Hz for most of a beat).
+inline void addKick(std::vector<float>& x, double rate, double t, float gain, double decay = 0.06) {
   const std::size_t at = static_cast<std::size_t>(t * rate);
-  const std::size_t len = static_cast<std::size_t>(0.25 * rate);
+  const std::size_t len = static_cast<std::size_t>(std::max(0.25, 4 * decay) * rate);
   double phase = 0;
   for (std::size_t i = 0; i < len && at + i < x.size(); ++i) {
     const double s = static_cast<double>(i) / rate;
     const double hz = 50 + 100 * portable::exp(-s / 0.03);
     phase += 2 * 3.141592653589793 * hz / rate;
-    x[at + i] += gain * static_cast<float>(portable::sin(phase) * portable::exp(-s / 0.06));
+    x[at + i] += gain * static_cast<float>(portable::sin(phase) * portable::exp(-s / decay));
   }
 }
 
@@ -144,7 +146,19 @@ struct Groove {
   const char* kick;
   const char* snare;
   const char* hat;
+  double kickDecay = 0.06;  // seconds
 };
+
+// Grooves whose strongest grid is not the level a musician counts, shared by the level
+// choice's tests and the WebAssembly parity cases.
+// House: a long-tail kick on every beat, the clap on 2 and 4, open hats off the beat. Its
+// eighth-note grid is as strong as its beat, and nobody counts house at 248.
+inline constexpr Groove HOUSE_124 = {124, 4, "x...x...x...x...", "....x.......x...", "..x...x...x...x.", 0.35};
+// Half-time at 140: the snare on the bar's third beat only, eighth-note hats.
+inline constexpr Groove HALF_TIME_140 = {140, 4, "x.........x.....", "........x.......", "x.x.x.x.x.x.x.x."};
+// Six eighths a bar, accents on the first and fourth: counted in quarter notes, three a bar,
+// as the tempo of a project or a score in 6/8 is written.
+inline constexpr Groove SIX_EIGHT = {100, 2, "x.....", "...x..", "xooxoo"};
 
 inline std::vector<float> groove(const Groove& g, double seconds, double rate, double first = 0.1) {
   std::vector<float> x = silence(seconds, rate);
@@ -155,7 +169,7 @@ inline std::vector<float> groove(const Groove& g, double seconds, double rate, d
     const double t = first + static_cast<double>(n) * step;
     if (t >= seconds) break;
     const std::size_t k = static_cast<std::size_t>(n) % kick.size();
-    if (kick[k] == 'x' || kick[k] == 'o') addKick(x, rate, t, kick[k] == 'x' ? 0.8f : 0.4f);
+    if (kick[k] == 'x' || kick[k] == 'o') addKick(x, rate, t, kick[k] == 'x' ? 0.8f : 0.4f, g.kickDecay);
     if (snare[k] == 'x' || snare[k] == 'o') addSnare(x, rate, t, snare[k] == 'x' ? 0.5f : 0.2f, noise);
     if (hat[k] == 'x' || hat[k] == 'o') addHat(x, rate, t, hat[k] == 'x' ? 0.12f : 0.05f, noise);
   }

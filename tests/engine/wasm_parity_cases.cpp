@@ -17,6 +17,7 @@ namespace {
 
 using orlenna::testsignals::barKicks;
 using orlenna::testsignals::clickTrack;
+using orlenna::testsignals::groove;
 using orlenna::testsignals::kickHat;
 using orlenna::testsignals::quietHighTicks;
 using orlenna::testsignals::silence;
@@ -30,6 +31,11 @@ struct Case {
 std::vector<float> withNan(std::vector<float> x) {
   x[x.size() / 2] = std::numeric_limits<float>::quiet_NaN();
   return x;
+}
+
+orlenna::testsignals::Groove at(orlenna::testsignals::Groove g, double bpm) {
+  g.bpm = bpm;
+  return g;
 }
 
 // Every branch of the resampler, short loops that snap to the file length, a file longer
@@ -51,6 +57,10 @@ std::vector<Case> cases() {
       {"too-short", 44100, clickTrack(120, 1.0, 44100)},
       {"rate-too-low", 500, clickTrack(120, 10, 500)},
       {"nan-sample", 48000, withNan(kickHat(128, 5, 48000))},
+      // The level choice's grooves (level_choice_test.cpp).
+      {"house-124-long-kick", 44100, groove(orlenna::testsignals::HOUSE_124, 20, 44100)},
+      {"halftime-140", 44100, groove(orlenna::testsignals::HALF_TIME_140, 20, 44100)},
+      {"sixeight-66", 48000, groove(at(orlenna::testsignals::SIX_EIGHT, 66), 25, 48000)},
   };
 }
 

@@ -1,0 +1,193 @@
+"""A piece of one groove family as timed note events, played the way people play: humanised
+timing and velocity, swing, ghost notes, fills, intros and outros without drums, breakdowns
+and drops, and a pulse that breathes a little around the stated tempo without leaving it.
+
+Events are (seconds, role, key, velocity 0..1, seconds held). Drum roles name the sound
+(kick, snare, clap, ...); the band's roles are bass, sub (an 808-style sub bass), comp, pad,
+arp and lead."""
+
+import math
+
+DRUM_ROLES = ("kick", "snare", "clap", "rim", "hat", "pedal", "open", "ride", "crash", "tom",
+              "shaker", "tamb", "cowbell", "bell", "clave")
+MAJOR = [0, 2, 4, 5, 7, 9, 11]
+MINOR = [0, 2, 3, 5, 7, 8, 10]
+PROGRESSIONS = [[0, 5, 3, 4], [0, 3, 4, 4], [0, 4, 5, 3], [5, 3, 0, 4], [0, 0, 3, 4], [1, 4, 0, 0], [0, 6, 5, 4]]
+
+
+def stated_tempo(rng, lo, hi):
+    """A tempo as people set them: whole most often, then halves, then any two decimals."""
+    bpm = rng.uniform(lo, hi)
+    r = rng.random()
+    if r < 0.5:
+        return float(round(bpm))
+    if r < 0.65:
+        return round(bpm * 2) / 2
+    return round(bpm, 2)
+
+
+def sections(rng, bars, fam, loop):
+    """One name per bar: intro and outro (no drums), main, breakdown (drums out), build, drop."""
+    if loop or bars < 12:
+        return ["main"] * bars
+    plan = []
+    plan += ["intro"] * rng.choice([0, 0, 2, 4, 4, 8])
+    while len(plan) < bars:
+        plan += ["main"] * min(bars - len(plan), rng.choice([8, 8, 16]))
+        if len(plan) < bars - 8 and rng.random() < 0.4:
+            plan += ["break"] * rng.choice([4, 8])
+            if fam.build and rng.random() < 0.7:
+                plan += ["build"] * rng.choice([1, 2])
+            plan += ["drop"] * 2
+    plan = plan[:bars]
+    if rng.random() < 0.5:
+        n = rng.choice([2, 4])
+        plan[-n:] = ["outro"] * n
+    return plan
+
+
+class Timing:
+    """Where a step sounds: the grid, swung, then pushed by a slow drift and by the hand."""
+
+    def __init__(self, rng, fam, bpm, loop):
+        self.quarter = 60.0 / bpm
+        self.step = self.quarter / fam.steps
+        self.steps = fam.steps
+        lo, hi = fam.swing
+        self.swing = rng.uniform(lo, hi) if hi > 0 and rng.random() < 0.8 else 0.0
+        # Sometimes the whole piece swings although the family is written straight.
+        if self.swing == 0 and fam.steps == 4 and rng.random() < 0.15:
+            self.swing = rng.uniform(0.1, 1.0)
+        strength = rng.choice([0, 1, 2, 3]) if not loop else rng.choice([0, 0, 1])
+        self.jitter = [0.0, 0.003, 0.008, 0.016][strength]
+        self.drift = [0.0, 0.004, 0.010, 0.020][strength]
+        self.drift_periods = [rng.uniform(3, 17) for _ in range(3)]
+        self.drift_phases = [rng.uniform(0, 2 * math.pi) for _ in range(3)]
+        self.late = {r: rng.gauss(0, [0.0, 0.004, 0.008, 0.012][strength]) for r in DRUM_ROLES + ("bass", "sub", "comp", "pad", "arp", "lead")}
+        self.rng = rng
+
+    def at(self, bar_start, step, role):
+        pos = step
+        if self.swing and self.steps == 4 and step % 2 == 1:
+            pos += self.swing / 3  # full swing puts the off sixteenth on the triplet
+        t = bar_start + pos * self.step
+        if self.drift:
+            t += self.drift * sum(math.sin(2 * math.pi * t / p + ph) for p, ph in zip(self.drift_periods, self.drift_phases)) / 3
+        if self.jitter:
+            t += self.rng.gauss(0, self.jitter) + self.late[role]
+        return max(0.0, t)
+
+
+def lane_hits(pattern, length):
+    out = []
+    for i, ch in enumerate(pattern[:length]):
+        if ch == "x":
+            out.append((i, 1.0))
+        elif ch == "o":
+            out.append((i, 0.72))
+        elif ch == "g":
+            out.append((i, 0.32))
+    return out
+
+
+def compose(rng, fam, bpm, seconds, loop):
+    """Events and bar count of one piece of about `seconds` (exactly whole bars for a loop)."""
+    bar_sec = fam.beats * 60.0 / bpm
+    bars = max(2, int(round(seconds / bar_sec)))
+    if loop:
+        bars = 1 << max(1, min(5, int(round(math.log2(max(2, seconds / bar_sec))))))
+    plan = sections(rng, bars, fam, loop)
+    timing = Timing(rng, fam, bpm, loop)
+    n = fam.bar_steps
+    events = []
+
+    drums = {role: rng.choice(pats) for role, pats in fam.drums.items()}
+    vel_jitter = rng.choice([0.0, 0.05, 0.12, 0.22]) if not loop else rng.choice([0.0, 0.04])
+    ghosts = rng.choice([0.0, 0.0, 0.06, 0.15]) if "snare" in drums else 0.0
+    accent_gain = {r: rng.uniform(0.6, 1.0) for r in DRUM_ROLES}
+    fill_rate = rng.choice([0.0, 0.4, 0.8]) if not loop else 0.0
+    variation = rng.random() < 0.5  # main sections swap a lane's pattern now and then
+    bass_pat = rng.choice(fam.bass) if fam.bass else ""
+    comp_pat = rng.choice(fam.comp) if fam.comp else ""
+    scale = MINOR if rng.random() < 0.5 else MAJOR
+    root = 40 + rng.randrange(12)
+    prog = rng.choice(PROGRESSIONS)
+    chord_bars = rng.choice([1, 1, 2]) if fam.beats >= 3 else 2
+    has_lead = rng.random() < fam.lead
+
+    def add(t, role, key, vel, dur):
+        v = vel * (1 + rng.gauss(0, vel_jitter)) if vel_jitter else vel
+        events.append((t, role, key, max(0.05, min(1.0, v)), dur))
+
+    for bar in range(bars):
+        sec = plan[bar]
+        start = bar * bar_sec
+        degree = prog[(bar // chord_bars) % len(prog)]
+        tones = [root + 12 + scale[(degree + i) % 7] + 12 * ((degree + i) // 7) for i in (0, 2, 4)]
+        phrase_end = bar % 8 == 7 or (bar + 1 < bars and plan[bar + 1] != sec)
+        drums_on = sec in ("main", "drop") or (sec == "intro" and rng.random() < 0.25) or sec == "build"
+        if drums and drums_on:
+            if variation and sec == "main" and bar % 4 == 0:
+                role = rng.choice(list(fam.drums))
+                drums[role] = rng.choice(fam.drums[role])
+            pattern = []
+            for role, pat in drums.items():
+                if sec == "build" and role not in ("hat", "open", "shaker"):
+                    continue
+                if sec == "intro" and role in ("kick", "snare", "clap"):
+                    continue
+                pattern += [(s, role, v) for s, v in lane_hits(pat, n)]
+            if sec == "build":  # a snare roll doubling its rate towards the drop
+                for s in range(0, n, 2 if bar % 2 == 0 else 1):
+                    pattern.append((s, "snare", 0.4 + 0.5 * s / n))
+            if ghosts:
+                taken = {s for s, r, _ in pattern if r == "snare"}
+                pattern += [(s, "snare", 0.25) for s in range(n) if s not in taken and rng.random() < ghosts]
+            if phrase_end and sec == "main" and rng.random() < fill_rate:
+                cut = n - rng.choice([n // 2, n // 4 or 1])
+                pattern = [h for h in pattern if h[0] < cut or h[1] in ("hat", "ride", "shaker")]
+                stride = rng.choice([1, 1, 2]) if fam.steps != 3 else 1
+                for s in range(cut, n, stride):
+                    pattern.append((s, rng.choice(["snare", "tom", "tom", "snare"]), 0.55 + 0.4 * (s - cut) / (n - cut)))
+            if sec in ("main", "drop") and (bar == 0 or plan[bar - 1] != sec) and rng.random() < 0.6:
+                pattern.append((0, "crash", 0.9))
+            for s, role, v in pattern:
+                add(timing.at(start, s, role), role, 0, v * accent_gain[role], 0.1)
+        if not fam.band:
+            continue
+        # Bass: out in the intro and mostly out in the breakdown.
+        if bass_pat and (sec in ("main", "drop", "build", "outro") or (sec == "break" and rng.random() < 0.3)):
+            hits = lane_hits(bass_pat, n)
+            for i, (s, v) in enumerate(hits):
+                nxt = hits[i + 1][0] if i + 1 < len(hits) else n
+                dur = (nxt - s) * timing.step * rng.uniform(0.5, 0.95)
+                key = tones[0] - 24 if v > 0.9 else tones[2] - 24
+                add(timing.at(start, s, "bass"), "sub" if fam.sub else "bass", key, 0.8 * v + 0.2, dur)
+        # Chords: held by pads and in breakdowns, struck otherwise.
+        if comp_pat:
+            if fam.pad or sec in ("break", "intro", "outro"):
+                if bar % chord_bars == 0:
+                    for key in tones:
+                        add(timing.at(start, 0, "pad"), "pad", key, 0.6, bar_sec * chord_bars * 0.98)
+            if not (sec in ("break",) and fam.pad):
+                role = "arp" if fam.arp else "comp"
+                hits = lane_hits(comp_pat, n)
+                for j, (s, v) in enumerate(hits):
+                    dur = timing.step * rng.uniform(0.8, 2.5 if role == "comp" else 4)
+                    keys = [tones[j % 3] + 12 * ((j // 3) % 2)] if fam.arp else tones
+                    for key in keys:
+                        add(timing.at(start, s, role), role, key + 12, 0.55 + 0.35 * v, dur)
+        # Melody in some main bars.
+        if has_lead and sec in ("main", "drop") and (bar // 4) % 2 == 1:
+            s = 0
+            while s < n:
+                if rng.random() < 0.5:
+                    deg = degree + rng.choice([0, 2, 4, 1, 3, 5, 7])
+                    key = root + 36 + scale[deg % 7] + 12 * (deg // 7)
+                    ln = rng.choice([1, 2, 2, 4]) * max(1, fam.steps // 2)
+                    add(timing.at(start, s, "lead"), "lead", key, 0.7, ln * timing.step * 0.9)
+                    s += ln
+                else:
+                    s += rng.choice([1, 2]) * max(1, fam.steps // 2)
+    events.sort(key=lambda e: e[0])
+    return events, bars, bars * bar_sec
