@@ -1,11 +1,9 @@
 #include "analyze_file.h"
 
-#include "orlenna/decode.h"
-
 namespace orlenna::cli {
 
 FileAnalysis analyzeFile(const std::string& path, int fd, const TempoRange& range) {
-  FileAnalysis out{path, 0, {}};
+  FileAnalysis out{path, 0, {}, {}, {}};
   AudioAnalysis decoded = analyzeAudio({path, fd}, {}, range);
   if (!decoded.status.error.empty()) {
     out.analysis.error = decoded.status.error;
@@ -13,6 +11,7 @@ FileAnalysis analyzeFile(const std::string& path, int fd, const TempoRange& rang
   }
   out.duration = decoded.outcome.duration;
   out.analysis = std::move(decoded.outcome.analysis);
+  out.audio = decoded.digest;
   return out;
 }
 

@@ -14,7 +14,7 @@ namespace orlenna::cli {
 void analyzeAll(const std::vector<std::string>& paths, unsigned jobs,
                 const std::function<void(const FileAnalysis&)>& deliver,
                 const std::function<void(std::size_t done)>& progress,
-                const TempoRange& range) {
+                const InputRequest& request) {
   std::vector<std::optional<FileAnalysis>> answers(paths.size());
   std::atomic<std::size_t> nextFile{0};
   std::mutex lock;
@@ -23,7 +23,7 @@ void analyzeAll(const std::vector<std::string>& paths, unsigned jobs,
 
   const auto work = [&] {
     for (std::size_t i; (i = nextFile++) < paths.size();) {
-      FileAnalysis answer = analyzeInput(paths[i], range);
+      FileAnalysis answer = analyzeInput(paths[i], request);
       std::lock_guard guard(lock);
       answers[i] = std::move(answer);
       ++doneCount;

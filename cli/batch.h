@@ -5,16 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "analyze_file.h"
+#include "analyze_input.h"
 
 namespace orlenna::cli {
 
-// `deliver` runs on the calling thread, once per file, in the order of `paths`, as soon as
-// that file and every one before it are done; `progress` runs there too, after each file
-// finishes, with the number finished so far.
+// Each file is analysed (and tagged) as `request` asks, on one of `jobs` threads. `deliver` runs
+// on the calling thread, once per file, in the order of `paths`, as soon as that file and every
+// one before it are done; `progress` runs there too, after each file finishes, with the number
+// finished so far.
 void analyzeAll(const std::vector<std::string>& paths, unsigned jobs,
                 const std::function<void(const FileAnalysis&)>& deliver,
                 const std::function<void(std::size_t done)>& progress,
-                const TempoRange& range = {});
+                const InputRequest& request = {});
 
 }  // namespace orlenna::cli

@@ -13,7 +13,6 @@
 #include "input_list.h"
 #include "options.h"
 #include "printer.h"
-#include "tag_writer.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ int main(int argc, char** argv) {
   const Options& options = *parsed.options;
 
   const InputList inputs = listInputs(options.inputs, options.recursive);
-  Printer printer(options.format, isatty(STDERR_FILENO) == 1, inputs.files.size());
+  Printer printer(options.format, isatty(STDERR_FILENO) == 1, inputs.files.size(), options.writeTag);
   int status = inputs.unreadable ? kSomeFailed : kAllAnalysed;
   for (const auto& [name, why] : inputs.skipped) printer.problem(name, why);
   printer.begin();
@@ -55,14 +54,12 @@ int main(int argc, char** argv) {
           return;
         }
         printer.result(file);
-        if (!options.writeTag) return;
-        const std::string why = writeTempoTag(file.path, file.analysis.result->bpm);
-        if (!why.empty()) {
-          printer.problem(file.path, why);
+        if (file.tag && !file.tag->error.empty()) {
+          printer.problem(file.path, file.tag->error);
           status = kSomeFailed;
         }
       },
-      [&](std::size_t done) { printer.progress(done); }, options.range);
+      [&](std::size_t done) { printer.progress(done); }, {options.range, options.writeTag, options.force});
   printer.end();
   if (const int error = printer.writeError()) {
     std::fprintf(stderr, "orlenna-bpm: cannot write the results: %s\n", std::strerror(error));

@@ -87,6 +87,7 @@ ParsedOptions parseOptions(int argc, char** argv) {
       ->check(CLI::Range(1u, 1024u));
   app.add_flag("-r,--recursive", o.recursive, "analyse the audio files under the folders given");
   app.add_flag("--write-tag", o.writeTag, "write the tempo into each analysed file's tag");
+  app.add_flag("--force", o.force, "with --write-tag, write the tempo even when its confidence is below 45%");
   app.add_option_function<std::string>(
          "--range",
          [&](const std::string& text) {

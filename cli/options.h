@@ -17,6 +17,7 @@ struct Options {
   unsigned jobs = 1;
   bool recursive = false;
   bool writeTag = false;
+  bool force = false;  // --force: tag even a tempo of low confidence
   TempoRange range;  // --range: 0, 0 when not given
 };
 

@@ -11,11 +11,11 @@
 
 namespace orlenna::cli {
 
-Printer::Printer(Format format, bool showProgress, std::size_t total)
-    : format_(format), showProgress_(showProgress && total > 0), total_(total) {}
+Printer::Printer(Format format, bool showProgress, std::size_t total, bool tagColumn)
+    : format_(format), tagColumn_(tagColumn), showProgress_(showProgress && total > 0), total_(total) {}
 
 void Printer::begin() {
-  if (format_ == Format::Tsv) out(tsvHeader());
+  if (format_ == Format::Tsv) out(tsvHeader(tagColumn_));
   drawProgress();
 }
 
@@ -23,7 +23,7 @@ void Printer::result(const FileAnalysis& file) {
   clearProgress();
   switch (format_) {
     case Format::Text: out(textLine(file)); break;
-    case Format::Tsv: out(tsvRow(file)); break;
+    case Format::Tsv: out(tsvRow(file, tagColumn_)); break;
     case Format::Json: out(jsonLine(file)); break;
   }
   drawProgress();

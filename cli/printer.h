@@ -13,7 +13,8 @@ namespace orlenna::cli {
 
 class Printer {
  public:
-  Printer(Format format, bool showProgress, std::size_t total);
+  // `tagColumn`: tsv output has a column for the tag written (--write-tag).
+  Printer(Format format, bool showProgress, std::size_t total, bool tagColumn = false);
 
   void begin();  // the tsv header, the progress line
   void result(const FileAnalysis& file);
@@ -30,6 +31,7 @@ class Printer {
   void out(const std::string& line);
 
   Format format_;
+  bool tagColumn_;
   bool showProgress_;
   std::size_t total_;
   std::size_t done_ = 0;

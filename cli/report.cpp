@@ -31,6 +31,7 @@ std::string textLine(const FileAnalysis& file) {
       line += (i ? " / " : " ") + format("%.2f", r.alternatives[i]);
     }
   }
+  if (file.tag && !file.tag->written.empty()) line += ", tagged " + file.tag->written;
   return line;
 }
 
@@ -50,12 +51,17 @@ std::string jsonLine(const FileAnalysis& file) {
                                                     {"bars", r.snapped->bars}}
                            : nlohmann::ordered_json(nullptr);
   j["alternatives"] = r.alternatives;
+  if (file.tag)
+    j["tag"] = file.tag->written.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(file.tag->written);
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string tsvHeader() { return "bpm\tconfidence\tdownbeat\tbeatOffset\tloopBars\talternatives\tfile"; }
+std::string tsvHeader(bool tagColumn) {
+  return std::string("bpm\tconfidence\tdownbeat\tbeatOffset\tloopBars\talternatives\t") + (tagColumn ? "tag\t" : "") +
+         "file";
+}
 
-std::string tsvRow(const FileAnalysis& file) {
+std::string tsvRow(const FileAnalysis& file, bool tagColumn) {
   const AnalysisResult& r = *file.analysis.result;
   std::string row;
   for (const std::string& cell : {format("%.2f", r.bpm), format("%.2f", r.confidence), std::to_string(r.downbeat),
@@ -69,8 +75,12 @@ std::string tsvRow(const FileAnalysis& file) {
     if (i > 0) row += ',';
     row += format("%.2f", r.alternatives[i]);
   }
-  // Last, so that nothing in a name can shift a column; escaped, so that it stays one row.
   row += '\t';
+  if (tagColumn) {
+    if (file.tag) row += file.tag->written;
+    row += '\t';
+  }
+  // Last, so that nothing in a name can shift a column; escaped, so that it stays one row.
   row += escapeName(file.path);
   return row;
 }

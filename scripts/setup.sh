@@ -14,6 +14,8 @@ packages=(
   gstreamer1.0-pulseaudio
   # engine, command line, tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev nlohmann-json3-dev libcli11-dev
+  # the decoding layer's MP3 decoder
+  libmpg123-dev
   # the decoding layer's second decoder (M4A: AAC, ALAC), and gst-launch-1.0 for its test files
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
   # WebAssembly build of the engine

@@ -1,5 +1,6 @@
-// One open audio file, read a block of interleaved float frames at a time. Two kinds:
-// libsndfile's, tried first, and GStreamer's for the formats libsndfile does not know.
+// One open audio file, read a block of interleaved float frames at a time. Three kinds: libmpg123's
+// for MP3, libsndfile's for the other formats it knows, and GStreamer's for the rest (M4A).
+// Each reads through an open descriptor, never moving its offset.
 #pragma once
 
 #include <atomic>
@@ -24,13 +25,15 @@ class BlockReader {
 struct OpenResult {
   std::unique_ptr<BlockReader> reader;
   std::string error;          // when there is no reader
-  bool unrecognised = false;  // libsndfile does not know the format: worth another decoder
+  bool unrecognised = false;  // the decoder does not know the format: worth another decoder
+  bool missingDecoder = false;  // GStreamer knows the format but lacks its decoder
   bool cancelled = false;
 };
 
-OpenResult openWithSndfile(const AudioSource& source);
+OpenResult openWithMpg123(int fd);
+OpenResult openWithSndfile(int fd);
 // `cancel` is also watched while GStreamer looks into the file.
-OpenResult openWithGstreamer(const AudioSource& source, const std::atomic<bool>* cancel);
+OpenResult openWithGstreamer(int fd, const std::atomic<bool>* cancel);
 void prepareGstreamer();
 
 }  // namespace orlenna::decoding

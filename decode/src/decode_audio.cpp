@@ -1,13 +1,25 @@
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
+#include "audio_digest.h"
 #include "block_reader.h"
+#include "messages.h"
+#include "orlenna/container.h"
 #include "orlenna/decode.h"
+#include "orlenna/user_file.h"
 
 namespace orlenna {
 
 namespace {
+
+// Rates no recording has: nothing, or beyond any format's. The engine has its own, narrower
+// range of rates it analyses, and its own words for the rest.
+constexpr double MAX_POSSIBLE_RATE = 1e7;
 
 bool cancelled(const DecodeControl& control) {
   return control.cancel != nullptr && control.cancel->load(std::memory_order_relaxed);
@@ -21,30 +33,41 @@ DecodeStatus cancelledStatus() {
 
 DecodeStatus failure(std::string message) { return {std::move(message), false}; }
 
-// libsndfile first; GStreamer only for a format libsndfile does not recognise at all, and
-// then libsndfile's words when GStreamer finds no audio either, so that a file that is not
-// audio gets the same message whichever decoder saw it last.
-decoding::OpenResult openReader(const AudioSource& source, const DecodeControl& control) {
-  decoding::OpenResult sndfile = decoding::openWithSndfile(source);
-  if (sndfile.reader || !sndfile.unrecognised) return sndfile;
-  decoding::OpenResult gstreamer = decoding::openWithGstreamer(source, control.cancel);
-  if (gstreamer.reader || gstreamer.cancelled) return gstreamer;
-  return sndfile;
+std::string impossibleRate(double rate) {
+  char text[96];
+  std::snprintf(text, sizeof text, rate >= 1 ? "%s (%.0f Hz)" : "%s (%g Hz)", messages::IMPOSSIBLE_RATE, rate);
+  return text;
 }
 
-}  // namespace
+// The decoder for the kind of file it is. MP3 goes to libmpg123, ISO media (M4A) to GStreamer,
+// the rest to libsndfile, and what libsndfile does not recognise at all to GStreamer, with
+// libsndfile's words when GStreamer finds no audio either (unless GStreamer knows the format but
+// lacks its decoder, which is then the reason), so that a file that is not audio gets the same
+// message whichever decoder saw it last.
+decoding::OpenResult openReader(int fd, Container kind, const DecodeControl& control) {
+  if (kind == Container::IsoMedia) {
+    if (!hasIsoMediaIndex(fd)) return {nullptr, messages::NO_INDEX};
+    return decoding::openWithGstreamer(fd, control.cancel);
+  }
+  decoding::OpenResult first = kind == Container::Mp3 ? decoding::openWithMpg123(fd) : decoding::openWithSndfile(fd);
+  if (first.reader || !first.unrecognised) return first;
+  decoding::OpenResult gstreamer = decoding::openWithGstreamer(fd, control.cancel);
+  if (gstreamer.reader || gstreamer.cancelled || gstreamer.missingDecoder) return gstreamer;
+  return first;
+}
 
-DecodeStatus decodeAudio(const AudioSource& source,
-                         const std::function<bool(const AudioFormat&)>& begin,
-                         const std::function<void(const float*, std::size_t)>& block,
-                         const DecodeControl& control) {
-  if (cancelled(control)) return cancelledStatus();
-  decoding::OpenResult opened = openReader(source, control);
+DecodeStatus decodeOpenFile(int fd, const std::function<bool(const AudioFormat&)>& begin,
+                            const std::function<void(const float*, std::size_t)>& block,
+                            const DecodeControl& control) {
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) return failure(messages::EMPTY);
+  decoding::OpenResult opened = openReader(fd, sniffContainer(fd), control);
   if (opened.cancelled) return cancelledStatus();
   if (!opened.reader) return failure(opened.error);
   decoding::BlockReader& reader = *opened.reader;
   const AudioFormat format = reader.format();
-  if (format.channels < 1 || !(format.sampleRate >= 1)) return failure("File holds no audio");
+  if (!(format.sampleRate >= 1 && format.sampleRate <= MAX_POSSIBLE_RATE)) return failure(impossibleRate(format.sampleRate));
+  if (format.channels < 1) return failure(messages::NO_AUDIO);
   if (!begin(format)) return {};
 
   // Sized in samples, so a file of many channels needs no more memory than a stereo one;
@@ -70,30 +93,55 @@ DecodeStatus decodeAudio(const AudioSource& source,
   return {};
 }
 
+}  // namespace
+
+DecodeStatus decodeAudio(const AudioSource& source,
+                         const std::function<bool(const AudioFormat&)>& begin,
+                         const std::function<void(const float*, std::size_t)>& block,
+                         const DecodeControl& control) {
+  if (cancelled(control)) return cancelledStatus();
+  if (source.fd >= 0) return decodeOpenFile(source.fd, begin, block, control);
+  UserFileOpening opened = openUserFile(source.path);
+  if (!opened.file) return failure(opened.error);
+  return decodeOpenFile(opened.file->fd(), begin, block, control);
+}
+
 void prepareDecoding() { decoding::prepareGstreamer(); }
+
+DecodeStatus digestAudio(const AudioSource& source, AudioDigest& digest, const DecodeControl& control) {
+  decoding::DigestBuilder builder;
+  const DecodeStatus status = decodeAudio(
+      source,
+      [&](const AudioFormat& format) {
+        builder.begin(format);
+        return true;
+      },
+      [&](const float* interleaved, std::size_t frames) { builder.add(interleaved, frames); }, control);
+  digest = builder.digest();
+  return status;
+}
 
 AudioAnalysis analyzeAudio(const AudioSource& source, const DecodeControl& control,
                            const TempoRange& range) {
   AudioAnalysis out;
   std::optional<StreamingAnalysis> stream;
+  decoding::DigestBuilder digest;
   out.status = decodeAudio(
       source,
       [&](const AudioFormat& format) {
         out.format = format;
         stream.emplace(StreamFormat{format.sampleRate, format.channels, format.frames});
+        digest.begin(format);
         return true;
       },
-      [&](const float* interleaved, std::size_t frames) { stream->push(interleaved, frames); },
+      [&](const float* interleaved, std::size_t frames) {
+        stream->push(interleaved, frames);
+        digest.add(interleaved, frames);
+      },
       control);
+  out.digest = digest.digest();
   if (!out.status.ok()) return out;
-  const double duration = static_cast<double>(stream->frames()) / out.format.sampleRate;
-  // The page refuses such files before the engine sees them; so does this, with its words.
-  if (duration < SHORTEST_FILE) {
-    out.outcome.frames = stream->frames();
-    out.outcome.duration = duration;
-    out.outcome.analysis.error = "File is too short to detect a tempo";
-    return out;
-  }
+  // The engine refuses what is too short for a tempo, with its own words.
   out.outcome = stream->finish(std::nullopt, range);
   return out;
 }

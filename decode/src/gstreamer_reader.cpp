@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
+#include <gst/pbutils/pbutils.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,8 @@
 #include <string>
 
 #include "block_reader.h"
+#include "messages.h"
+#include "orlenna/container.h"
 
 namespace orlenna::decoding {
 
@@ -32,7 +35,10 @@ constexpr GstClockTime FIRST_SAMPLES_LIMIT = 60 * GST_SECOND;
 
 void initialiseOnce() {
   static std::once_flag once;
-  std::call_once(once, [] { gst_init(nullptr, nullptr); });
+  std::call_once(once, [] {
+    gst_init(nullptr, nullptr);
+    gst_pb_utils_init();
+  });
 }
 
 bool cancelled(const std::atomic<bool>* cancel) {
@@ -101,17 +107,25 @@ void onDemuxedAll(GstElement*, gpointer user) {
   if (!links->demuxedAudio) links->noMorePads = true;
 }
 
-// An ISO media file (MP4, M4A, 3GP) names its brand in a "ftyp" box at its very start.
-bool isoMediaFile(const AudioSource& source) {
-  char head[8] = {};
-  ssize_t got = -1;
-  if (source.fd >= 0) {
-    got = pread(source.fd, head, sizeof head, 0);
-  } else if (int fd = open(source.path.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
-    got = pread(fd, head, sizeof head, 0);
-    close(fd);
+// What a missing-plugin message of decodebin's says is missing, for people: "No decoder for
+// MPEG-4 AAC audio: install gstreamer1.0-libav". The Debian package named holds the decoders of
+// the formats GStreamer reads for us.
+std::string missingDecoder(GstMessage* message) {
+  const GstStructure* s = gst_message_get_structure(message);
+  GstCaps* caps = nullptr;
+  std::string what = "this file's";
+  if (s != nullptr && gst_structure_get(s, "detail", GST_TYPE_CAPS, &caps, nullptr) && caps != nullptr) {
+    if (gchar* description = gst_pb_utils_get_codec_description(caps)) {
+      what = description;
+      g_free(description);
+    }
+    gst_caps_unref(caps);
   }
-  return got == static_cast<ssize_t>(sizeof head) && std::memcmp(head + 4, "ftyp", 4) == 0;
+  // "MPEG-4 AAC" is said to be audio; "Apple Lossless Audio (ALAC)" says so itself.
+  gchar* lower = g_ascii_strdown(what.c_str(), -1);
+  if (g_strrstr(lower, "audio") == nullptr) what += " audio";
+  g_free(lower);
+  return messages::NO_DECODER + what + ": install gstreamer1.0-libav";
 }
 
 class GstreamerReader final : public BlockReader {
@@ -131,30 +145,26 @@ class GstreamerReader final : public BlockReader {
 
   // Builds the pipeline and waits for the first samples, which fix the format. The result
   // carries no reader: the caller keeps this one when there is neither error nor cancel.
-  OpenResult start(const AudioSource& source, const std::atomic<bool>* cancel) {
+  OpenResult start(int fd, const std::atomic<bool>* cancel) {
     OpenResult out;
     cancel_ = cancel;
+    fd_ = privateDescriptor(fd);
+    if (fd_ < 0) return failed(std::strerror(errno));
+    // filesrc on the private descriptor's /proc name reads the very file that was opened, and
+    // unlike fdsrc lets a demuxer pull what it needs where it is (an MP4's index often sits
+    // at its end): fdsrc only pushes, and qtdemux sometimes stalls when fed that way.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
     GstElement* src = nullptr;
-    if (source.fd >= 0) {
-      fd_ = privateDescriptor(source.fd);
-      if (fd_ < 0) return failed(std::strerror(errno));
-      // filesrc on the private descriptor's /proc name reads the very file that was opened, and
-      // unlike fdsrc lets a demuxer pull what it needs where it is (an MP4's index often sits
-      // at its end): fdsrc only pushes, and qtdemux sometimes stalls when fed that way.
-      const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-      struct stat st {};
-      if (fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && access(self.c_str(), R_OK) == 0) {
-        src = gst_element_factory_make("filesrc", nullptr);
-        if (src != nullptr) g_object_set(src, "location", self.c_str(), nullptr);
-      } else {
-        src = gst_element_factory_make("fdsrc", nullptr);
-        if (src != nullptr) g_object_set(src, "fd", fd_, nullptr);
-      }
-    } else {
+    struct stat st {};
+    if (fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && access(self.c_str(), R_OK) == 0) {
       src = gst_element_factory_make("filesrc", nullptr);
-      if (src != nullptr) g_object_set(src, "location", source.path.c_str(), nullptr);
+      if (src != nullptr) g_object_set(src, "location", self.c_str(), nullptr);
+    } else {
+      src = gst_element_factory_make("fdsrc", nullptr);
+      if (src != nullptr) g_object_set(src, "fd", fd_, nullptr);
     }
-    GstElement* demux = isoMediaFile(source) ? gst_element_factory_make("qtdemux", nullptr) : nullptr;
+    GstElement* demux =
+        sniffContainer(fd) == Container::IsoMedia ? gst_element_factory_make("qtdemux", nullptr) : nullptr;
     GstElement* decode = links_.decode = gst_element_factory_make("decodebin", nullptr);
     links_.convert = gst_element_factory_make("audioconvert", nullptr);
     GstElement* sink = gst_element_factory_make("appsink", nullptr);
@@ -163,7 +173,7 @@ class GstreamerReader final : public BlockReader {
       for (GstElement* e : {src, demux, decode, links_.convert, sink})
         if (e != nullptr) gst_object_unref(gst_object_ref_sink(e));
       links_.decode = nullptr;
-      return failed("GStreamer's decoding elements are missing");
+      return failed(messages::GSTREAMER_MISSING);
     }
     links_.pipeline = pipeline_;
     gst_bin_add_many(GST_BIN(pipeline_), src, links_.convert, sink, nullptr);
@@ -171,7 +181,7 @@ class GstreamerReader final : public BlockReader {
       gst_bin_add(GST_BIN(pipeline_), decode);
     } else {
       gst_bin_add(GST_BIN(pipeline_), demux);
-      if (!gst_element_link(src, demux)) return failed("GStreamer could not build its pipeline");
+      if (!gst_element_link(src, demux)) return failed(messages::PIPELINE_FAILED);
       g_signal_connect(demux, "pad-added", G_CALLBACK(onDemuxedPad), &links_);
       g_signal_connect(demux, "no-more-pads", G_CALLBACK(onDemuxedAll), &links_);
     }
@@ -182,7 +192,7 @@ class GstreamerReader final : public BlockReader {
     // As fast as it decodes, a few buffers ahead at most.
     g_object_set(sink, "sync", FALSE, "max-buffers", 8u, "drop", FALSE, nullptr);
     if ((demux == nullptr && !gst_element_link(src, decode)) || !gst_element_link(links_.convert, sink))
-      return failed("GStreamer could not build its pipeline");
+      return failed(messages::PIPELINE_FAILED);
     g_signal_connect(decode, "pad-added", G_CALLBACK(onPadAdded), &links_);
     g_signal_connect(decode, "no-more-pads", G_CALLBACK(onNoMorePads), &links_);
     bus_ = gst_element_get_bus(pipeline_);
@@ -201,8 +211,8 @@ class GstreamerReader final : public BlockReader {
       std::string error = busError("");
       if (!error.empty()) return failed(error);
       if (gst_app_sink_is_eos(sink_) || (links_.noMorePads && !links_.linked))
-        return failed("No audio found in the file");
-      if (waited > FIRST_SAMPLES_LIMIT) return failed("No audio found in the file");
+        return failed(messages::NO_AUDIO);
+      if (waited > FIRST_SAMPLES_LIMIT) return failed(messages::NO_AUDIO);
     }
     GstCaps* got = gst_sample_get_caps(current_);
     const GstStructure* s = got != nullptr ? gst_caps_get_structure(got, 0) : nullptr;
@@ -210,7 +220,7 @@ class GstreamerReader final : public BlockReader {
     int channels = 0;
     if (s == nullptr || !gst_structure_get_int(s, "rate", &rate) ||
         !gst_structure_get_int(s, "channels", &channels) || rate < 1 || channels < 1)
-      return failed("File holds no audio");
+      return failed(messages::NO_AUDIO);
     format_.sampleRate = rate;
     format_.channels = channels;
     gint64 nanoseconds = 0;
@@ -243,26 +253,34 @@ class GstreamerReader final : public BlockReader {
   std::string error() const override { return error_; }
 
  private:
-  static OpenResult failed(std::string message) {
+  // A missing decoder is the reason, whatever else went wrong after it.
+  OpenResult failed(std::string message) const {
     OpenResult out;
-    out.error = std::move(message);
+    out.missingDecoder = !missing_.empty();
+    out.error = out.missingDecoder ? missing_ : std::move(message);
     return out;
   }
 
-  // The bus's first error message, or `fallback` when there is none.
+  // The bus's first error, or `fallback` when there is none; a decoder found missing comes first.
   std::string busError(const std::string& fallback) {
     std::string text = fallback;
     if (bus_ == nullptr) return text;
-    if (GstMessage* message = gst_bus_pop_filtered(bus_, GST_MESSAGE_ERROR)) {
-      GError* error = nullptr;
-      gst_message_parse_error(message, &error, nullptr);
-      if (error != nullptr) {
-        text = error->message;
-        g_error_free(error);
+    const auto kinds = static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_ELEMENT);
+    while (GstMessage* message = gst_bus_pop_filtered(bus_, kinds)) {
+      const bool error = GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR;
+      if (!error && gst_is_missing_plugin_message(message) && missing_.empty()) missing_ = missingDecoder(message);
+      if (error) {
+        GError* details = nullptr;
+        gst_message_parse_error(message, &details, nullptr);
+        if (details != nullptr) {
+          text = details->message;
+          g_error_free(details);
+        }
       }
       gst_message_unref(message);
+      if (error) break;
     }
-    return text;
+    return missing_.empty() ? text : missing_;
   }
 
   void take(GstSample* sample) {
@@ -311,6 +329,7 @@ class GstreamerReader final : public BlockReader {
   bool mapped_ = false;
   std::size_t used_ = 0;
   std::string error_;
+  std::string missing_;  // the message of a decoder found missing
 };
 
 }  // namespace
@@ -329,10 +348,10 @@ void prepareGstreamer() {
   });
 }
 
-OpenResult openWithGstreamer(const AudioSource& source, const std::atomic<bool>* cancel) {
+OpenResult openWithGstreamer(int fd, const std::atomic<bool>* cancel) {
   initialiseOnce();
   auto reader = std::make_unique<GstreamerReader>();
-  OpenResult out = reader->start(source, cancel);
+  OpenResult out = reader->start(fd, cancel);
   if (out.error.empty() && !out.cancelled) out.reader = std::move(reader);
   return out;
 }

@@ -1,60 +1,50 @@
-// libsndfile, from a path or from an open descriptor. A descriptor is read with pread at a
-// position of our own, so the caller's file offset never moves and the same descriptor can
-// serve other readers.
+// libsndfile, through an open descriptor read at a position of our own (positioned_file.h).
+//
+// A failed open leaves its reason only in libsndfile's one process-wide error, which the next
+// open on any thread overwrites: files opened on several threads at once would be given each
+// other's reasons, and a file's own "format not recognised" (which sends it on to GStreamer)
+// could be lost. So each open and the reading of its reason happen under one lock. Once a file
+// is open, its errors are its handle's own.
 #include <sndfile.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <string_view>
+#include <utility>
 
 #include "block_reader.h"
+#include "messages.h"
+#include "positioned_file.h"
 
 namespace orlenna::decoding {
 
 namespace {
 
-struct DescriptorFile {
-  int fd = -1;
-  sf_count_t position = 0;
-};
-
-sf_count_t fileLength(void* user) {
-  struct stat st {};
-  if (fstat(static_cast<DescriptorFile*>(user)->fd, &st) != 0) return -1;
-  return st.st_size;
-}
-
+sf_count_t fileLength(void* user) { return static_cast<PositionedFile*>(user)->length(); }
 sf_count_t seekTo(sf_count_t offset, int whence, void* user) {
-  auto* file = static_cast<DescriptorFile*>(user);
-  sf_count_t base = 0;
-  if (whence == SEEK_CUR) base = file->position;
-  if (whence == SEEK_END) base = fileLength(user);
-  if (base < 0 || base + offset < 0) return -1;
-  file->position = base + offset;
-  return file->position;
+  return static_cast<PositionedFile*>(user)->seek(offset, whence);
 }
-
 sf_count_t readAt(void* out, sf_count_t count, void* user) {
-  auto* file = static_cast<DescriptorFile*>(user);
-  sf_count_t done = 0;
-  while (done < count) {
-    const ssize_t got = pread(file->fd, static_cast<char*>(out) + done,
-                              static_cast<std::size_t>(count - done), file->position);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += got;
-    file->position += got;
-  }
-  return done;
+  const std::int64_t got = static_cast<PositionedFile*>(user)->read(out, count);
+  return got < 0 ? 0 : got;
 }
-
 sf_count_t refuseWrite(const void*, sf_count_t, void*) { return 0; }
-sf_count_t tellPosition(void* user) { return static_cast<DescriptorFile*>(user)->position; }
+sf_count_t tellPosition(void* user) { return static_cast<PositionedFile*>(user)->position; }
+
+// libsndfile words a few refusals for its own developers; these are said for people instead.
+std::string restated(const char* text) {
+  static constexpr std::pair<std::string_view, const char*> PLAIN[] = {
+      {"Internal error : SF_INFO struct incomplete.", messages::IMPOSSIBLE_FORMAT},
+      {"Unspecified internal error.", messages::DAMAGED},
+  };
+  for (const auto& [said, meant] : PLAIN)
+    if (said == text) return meant;
+  return text;
+}
 
 class SndfileReader final : public BlockReader {
  public:
-  SndfileReader(SNDFILE* file, const SF_INFO& info, std::unique_ptr<DescriptorFile> descriptor)
+  SndfileReader(SNDFILE* file, const SF_INFO& info, std::unique_ptr<PositionedFile> descriptor)
       : file_(file), info_(info), descriptor_(std::move(descriptor)) {}
   ~SndfileReader() override { sf_close(file_); }
 
@@ -70,35 +60,33 @@ class SndfileReader final : public BlockReader {
 
   // A decoder that stops on damaged data says so here; a file cut short simply ends.
   std::string error() const override {
-    return sf_error(file_) != SF_ERR_NO_ERROR ? sf_strerror(file_) : std::string();
+    return sf_error(file_) != SF_ERR_NO_ERROR ? restated(sf_strerror(file_)) : std::string();
   }
 
  private:
   SNDFILE* file_;
   SF_INFO info_;
-  std::unique_ptr<DescriptorFile> descriptor_;  // read by file_'s callbacks
+  std::unique_ptr<PositionedFile> descriptor_;  // read by file_'s callbacks
 };
 
 }  // namespace
 
-OpenResult openWithSndfile(const AudioSource& source) {
+OpenResult openWithSndfile(int fd) {
+  static SF_VIRTUAL_IO io{fileLength, seekTo, readAt, refuseWrite, tellPosition};
+  static std::mutex opening;
   OpenResult out;
   SF_INFO info{};
+  auto descriptor = std::make_unique<PositionedFile>(PositionedFile{fd, 0});
   SNDFILE* file = nullptr;
-  std::unique_ptr<DescriptorFile> descriptor;
-  if (source.fd >= 0) {
-    static SF_VIRTUAL_IO io{fileLength, seekTo, readAt, refuseWrite, tellPosition};
-    descriptor = std::make_unique<DescriptorFile>(DescriptorFile{source.fd, 0});
+  {
+    std::lock_guard lock(opening);
     file = sf_open_virtual(&io, SFM_READ, &info, descriptor.get());
-  } else {
-    file = sf_open(source.path.c_str(), SFM_READ, &info);
+    if (file == nullptr) {
+      out.unrecognised = sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT;
+      out.error = restated(sf_strerror(nullptr));
+    }
   }
-  if (file == nullptr) {
-    out.unrecognised = sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT;
-    out.error = sf_strerror(nullptr);
-    return out;
-  }
-  out.reader = std::make_unique<SndfileReader>(file, info, std::move(descriptor));
+  if (file != nullptr) out.reader = std::make_unique<SndfileReader>(file, info, std::move(descriptor));
   return out;
 }
 

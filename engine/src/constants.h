@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 
+#include "orlenna/stream.h"  // SHORTEST_FILE
+
 namespace orlenna {
 
 // Working sample rate in Hz; onsets live below 11 kHz, so more would only cost time.
@@ -28,8 +30,8 @@ inline constexpr double LOOP_LEVEL_MIN = 0.7;
 // Granularities of the rounded tempo, coarsest first.
 inline constexpr std::array<double, 3> ROUND_TO = {1, 0.5, 0.1};
 
-// Shortest signal worth analysing: 1.2 s at the working rate.
-inline constexpr std::size_t MIN_SAMPLES = 26460;
+// Shortest signal worth analysing: the shortest file, at the working rate.
+inline constexpr std::size_t MIN_SAMPLES = static_cast<std::size_t>(SHORTEST_FILE * SR + 0.5);
 // Longest analysed stretch in samples at the working rate.
 inline constexpr std::size_t MAX_SAMPLES = static_cast<std::size_t>(MAX_ANALYSIS) * 22050;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "constants.h"
+#include "input_refusals.h"
 #include "orlenna/stream.h"
 #include "overview.h"
 #include "stream_resample.h"
@@ -85,6 +86,11 @@ StreamOutcome StreamingAnalysis::finish(std::optional<double> duration, const Te
   s.finished = true;
   if (s.format.channels < 1) {
     out.analysis.error = "File holds no audio";
+    return out;
+  }
+  // Refused before any work, as the page refuses such a file before it reaches the engine.
+  if (out.duration < SHORTEST_FILE) {
+    out.analysis.error = TOO_SHORT;
     return out;
   }
   s.resampler.finish();

@@ -1,74 +1,16 @@
 #include "shell/dropped_files.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <random>
 #include <utility>
 
 namespace orlenna::shell {
-namespace {
-
-FileIdentity identity_of(const struct stat& info) {
-  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-          static_cast<std::uint64_t>(info.st_size), info.st_mtim};
-}
-
-bool same_time(const std::timespec& a, const std::timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-std::string system_message(int error) {
-  std::string text = std::strerror(error);
-  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
-  return text;
-}
-
-}  // namespace
-
-OpenFile::OpenFile(int fd, FileIdentity identity) : fd_(fd), identity_(identity) {}
-
-OpenFile::~OpenFile() { ::close(fd_); }
-
-std::string OpenFile::changed() const {
-  struct stat now {};
-  if (::fstat(fd_, &now) != 0) return system_message(errno);
-  // Deleted, or replaced under its name (by a link, a move or a copy): no name leads to it any more.
-  if (now.st_nlink == 0) return "The file is no longer there";
-  const FileIdentity was = identity_;
-  if (static_cast<std::uint64_t>(now.st_size) != was.size || !same_time(now.st_mtim, was.modified))
-    return "The file changed after it was given";
-  return {};
-}
 
 DroppedFile open_dropped_file(const std::string& path, std::string name) {
-  DroppedFile out{std::move(name), nullptr, {}};
-  // Non-blocking, so that a pipe does not hold the opening until something writes to it.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    out.error = system_message(errno);
-    return out;
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    out.error = system_message(errno);
-  } else if (S_ISDIR(info.st_mode)) {
-    out.error = "It is a folder, not an audio file";
-  } else if (!S_ISREG(info.st_mode)) {
-    out.error = "It is not a regular file";
-  } else {
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    out.file = std::make_shared<const OpenFile>(fd, identity_of(info));
-    return out;
-  }
-  ::close(fd);
-  return out;
+  UserFileOpening opened = openUserFile(path);
+  if (!opened.file) return {std::move(name), nullptr, std::move(opened.error)};
+  return {std::move(name), std::make_shared<const OpenFile>(std::move(*opened.file)), {}};
 }
 
 std::string random_token() {

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,35 +16,15 @@
 #include <string_view>
 #include <vector>
 
+#include "orlenna/user_file.h"
+
 namespace orlenna::shell {
 
-// What a regular file looked like when it was opened; compared again before every read.
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  std::uint64_t size = 0;
-  std::timespec modified{};
-};
-
-// A regular file open for reading. Thread-safe: reads use positioned I/O, never a shared offset.
-class OpenFile {
- public:
-  OpenFile(int fd, FileIdentity identity);
-  ~OpenFile();
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-
-  int fd() const { return fd_; }
-  std::uint64_t size() const { return identity_.size; }
-
-  // Empty while the file is still the one that was opened; otherwise what became of it, for the
-  // user: deleted or replaced (no name left for it), or written to since.
-  std::string changed() const;
-
- private:
-  int fd_;
-  FileIdentity identity_;
-};
+// A regular file open for reading (the decoding layer's, opened and checked the one way every part
+// of the program opens a user's file). Thread-safe: reads use positioned I/O, never a shared
+// offset. changed() says, for the user, what became of it since: deleted or replaced (no name
+// left for it), or written to.
+using OpenFile = orlenna::UserFile;
 
 // One file of a drop or a choice: opened, or the reason it could not be.
 struct DroppedFile {

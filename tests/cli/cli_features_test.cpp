@@ -156,7 +156,7 @@ TEST_F(CliFeatures, FoldersAreRefusedOrWalkedWithRecursive) {
 
   const CliRun plain = run({top.string()});
   EXPECT_EQ(plain.status, 1);
-  EXPECT_EQ(plain.err, "orlenna-bpm: " + top.string() + ": Is a directory: use -r to analyse a folder\n");
+  EXPECT_EQ(plain.err, "orlenna-bpm: " + top.string() + ": It is a folder, not an audio file: use -r to analyse a folder\n");
 
   for (const char* flag : {"-r", "--recursive"}) {
     const CliRun r = run({flag, top.string()});
@@ -217,8 +217,8 @@ TEST_F(CliFeatures, APipeOrADeviceAmongTheFilesIsRefusedAtOnce) {
   ASSERT_EQ(found.size(), 2u) << r.out;
   EXPECT_EQ(found[0].rfind(a + ": 120.00 BPM", 0), 0u);
   EXPECT_EQ(found[1].rfind(b + ": 140.00 BPM", 0), 0u);
-  EXPECT_NE(r.err.find(fifo + ": Not a regular file (a pipe)"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("/dev/zero: Not a regular file (a device)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(fifo + ": It is not a regular file (a pipe)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("/dev/zero: It is not a regular file (a device)"), std::string::npos) << r.err;
 }
 
 TEST_F(CliFeatures, ResultsThatCannotBeWrittenAreAnError) {
@@ -238,12 +238,6 @@ std::vector<float> decodedSamples(const std::string& file) {
       [&](const float* block, std::size_t frames) { samples.insert(samples.end(), block, block + frames); });
   EXPECT_TRUE(status.ok()) << file << ": " << status.error;
   return samples;
-}
-
-// An M4A made from a WAV with GStreamer's AAC encoder; empty when the encoder is missing.
-std::string encodeM4a(const std::string& wav, const std::string& m4a) {
-  const std::string command = "gst-launch-1.0 -q filesrc location='" + wav + "' ! wavparse ! audioconvert ! avenc_aac ! mp4mux ! filesink location='" + m4a + "' >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0 && fs::file_size(m4a) > 0 ? m4a : "";
 }
 
 TEST_F(CliFeatures, WriteTagStoresTheTempoAndLeavesTheAudioAlone) {
@@ -288,9 +282,50 @@ TEST_F(CliFeatures, WriteTagStoresTheTempoAndLeavesTheAudioAlone) {
     EXPECT_EQ(decodedSamples(files[i]), before[i]) << files[i];
     EXPECT_NEAR(bpm[i], 126, 0.6) << files[i];
   }
+  // Each tag is reported with the file's result.
+  EXPECT_EQ(nlohmann::json::parse(rows[0])["tag"], "ID3v2.4 TBPM=" + std::to_string(std::lround(bpm[0])));
+  EXPECT_EQ(nlohmann::json::parse(rows[2])["tag"], "MP4 tmpo=" + std::to_string(std::lround(bpm[2])));
   // Nothing left beside them.
   for (const auto& entry : fs::directory_iterator(dir_))
-    EXPECT_EQ(entry.path().filename().string().find(".tempo-"), std::string::npos) << entry.path();
+    EXPECT_EQ(entry.path().filename().string().find(".orlenna-tag-"), std::string::npos) << entry.path();
+}
+
+// What a run with --write-tag says about each file, in each format: the tag written, or why none was.
+// A tempo the page calls of low confidence (a second and a half of beats) is written only with --force.
+TEST_F(CliFeatures, EachTagIsReportedAndALowConfidenceTempoNeedsForce) {
+  const std::string sure = beatWav("sure.wav");
+  const std::string unsure = writeAudio("unsure.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, kickHat(120, 1.5, 44100), 44100);
+  const CliRun probe = run({"--json", unsure});
+  ASSERT_EQ(probe.status, 0) << probe.err;
+  const double confidence = nlohmann::json::parse(probe.out)["confidence"].get<double>();
+  ASSERT_LT(confidence, 0.45) << "the short file is not a low-confidence case any more";
+  const std::string percent = std::to_string(std::lround(confidence * 100)) + "%";
+  const std::string unsureBytes = slurp(unsure);
+
+  const CliRun json = run({"--json", "--write-tag", sure, unsure});
+  EXPECT_EQ(json.status, 1);
+  const auto rows = lines(json.out);
+  ASSERT_EQ(rows.size(), 2u) << json.out;
+  EXPECT_EQ(nlohmann::json::parse(rows[0])["tag"], "ID3v2.4 TBPM=120");
+  EXPECT_TRUE(nlohmann::json::parse(rows[1])["tag"].is_null());
+  EXPECT_EQ(json.err, "orlenna-bpm: " + unsure + ": Tag not written: the confidence, " + percent +
+                          ", is below 45% (--force writes it anyway)\n");
+  EXPECT_EQ(slurp(unsure), unsureBytes);
+
+  const CliRun tsv = run({"--format", "tsv", "--write-tag", "--force", sure, unsure});
+  EXPECT_EQ(tsv.status, 0) << tsv.err;
+  const auto table = lines(tsv.out);
+  ASSERT_EQ(table.size(), 3u) << tsv.out;
+  EXPECT_EQ(table[0], "bpm\tconfidence\tdownbeat\tbeatOffset\tloopBars\talternatives\ttag\tfile");
+  for (std::size_t row = 1; row < 3; ++row)
+    EXPECT_NE(table[row].find("\tID3v2.4 TBPM=120\t" + (row == 1 ? sure : unsure)), std::string::npos) << table[row];
+
+  const CliRun text = run({"--write-tag", sure});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out.substr(text.out.size() - 26), ", tagged ID3v2.4 TBPM=120\n") << text.out;
+  // Without --write-tag, nothing about tags anywhere.
+  EXPECT_EQ(nlohmann::json::parse(run({"--json", sure}).out).count("tag"), 0u);
+  EXPECT_EQ(lines(run({"--format", "tsv", sure}).out)[0].find("tag"), std::string::npos);
 }
 
 TEST_F(CliFeatures, AFileWhoseAnalysisFailedIsNeverWritten) {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <spawn.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +14,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "spawn_program.h"
 
 namespace orlenna::testcli {
 
@@ -39,6 +38,13 @@ struct Streams {
   std::string out{};        // a file for standard output instead of capturing it
   bool closeOut = false;    // standard output closed
   int timeoutSeconds = 0;   // killed after so long (status -1); 0: waits as long as it runs
+  std::vector<std::string> before{};  // a program (full path) and its arguments that run orlenna-bpm
+};
+
+// A run under way: the program's process, and where its output goes.
+struct Started {
+  pid_t pid = -1;
+  int timeoutSeconds = 0;
 };
 
 class CliHarness : public ::testing::Test {
@@ -55,38 +61,50 @@ class CliHarness : public ::testing::Test {
   static std::string path(const std::string& name) { return (dir_ / name).string(); }
 
   static CliRun run(const std::vector<std::string>& args, const Streams& streams = {}) {
-    std::vector<std::string> argv = {ORLENNA_BPM};
+    return finish(start(args, streams));
+  }
+
+  // Starts orlenna-bpm and returns at once; finish() waits for it and collects its output.
+  static Started start(const std::vector<std::string>& args, const Streams& streams = {}) {
+    std::vector<std::string> argv = streams.before;
+    argv.push_back(ORLENNA_BPM);
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> raw;
-    for (std::string& a : argv) raw.push_back(a.data());
-    raw.push_back(nullptr);
-    const std::string out = path("stdout"), err = path("stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!streams.in.empty()) posix_spawn_file_actions_addopen(&actions, 0, streams.in.c_str(), O_RDONLY, 0);
-    if (streams.closeOut) posix_spawn_file_actions_addclose(&actions, 1);
-    else posix_spawn_file_actions_addopen(&actions, 1, streams.out.empty() ? out.c_str() : streams.out.c_str(),
-                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string out = path("stdout");
     std::ofstream(out, std::ios::trunc).close();
-    pid_t pid;
+    return {spawnProgram({argv, {}, streams.in, streams.out.empty() ? out : streams.out, streams.closeOut, path("stderr")}),
+            streams.timeoutSeconds};
+  }
+
+  // Waits for a started run; `signal` is set to the signal that ended it, if one did.
+  static CliRun finish(const Started& started, int* signal = nullptr) {
     CliRun result;
-    if (posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ) == 0) {
+    if (started.pid > 0) {
       int wstatus = 0;
-      for (int waited = 0; waitpid(pid, &wstatus, streams.timeoutSeconds ? WNOHANG : 0) == 0; ++waited) {
-        if (waited >= streams.timeoutSeconds * 10) {
-          kill(pid, SIGKILL);
-          waitpid(pid, &wstatus, 0);
+      for (int waited = 0; waitpid(started.pid, &wstatus, started.timeoutSeconds ? WNOHANG : 0) == 0; ++waited) {
+        if (waited >= started.timeoutSeconds * 10) {
+          kill(started.pid, SIGKILL);
+          waitpid(started.pid, &wstatus, 0);
           break;
         }
         usleep(100000);
       }
       result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+      if (signal != nullptr) *signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
     }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = slurp(out);
-    result.err = slurp(err);
+    result.out = slurp(path("stdout"));
+    result.err = slurp(path("stderr"));
     return result;
+  }
+
+  // Whether the started run holds open a file whose name, as /proc shows it, contains `part`.
+  static bool holdsOpen(const Started& started, const std::string& part) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(started.pid) + "/fd", error)) {
+      std::error_code unreadable;
+      const fs::path target = fs::read_symlink(entry.path(), unreadable);
+      if (!unreadable && target.string().find(part) != std::string::npos) return true;
+    }
+    return false;
   }
 
   // Writes a stereo file; the right channel is the left one at 80 %, so the mix matters.
@@ -107,6 +125,16 @@ class CliHarness : public ::testing::Test {
       sf_close(file);
     }
     return path(name);
+  }
+
+  // An M4A made from a WAV with GStreamer's encoder (AAC or ALAC), its index first or last as
+  // encoders write it; empty when the encoder is missing.
+  static std::string encodeM4a(const std::string& wav, const std::string& m4a, const std::string& encoder = "avenc_aac",
+                               bool indexFirst = false) {
+    const std::string command = "gst-launch-1.0 -q filesrc location='" + wav + "' ! wavparse ! audioconvert ! " + encoder +
+                                " ! mp4mux faststart=" + (indexFirst ? "true" : "false") + " ! filesink location='" + m4a +
+                                "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0 && fs::file_size(m4a) > 0 ? m4a : "";
   }
 
   static std::string writeBytes(const std::string& name, const std::string& bytes) {

@@ -208,6 +208,42 @@ TEST_F(CliTest, ParallelRunsPrintTheSameLinesInTheOrderGiven) {
   }
 }
 
+// Files analysed four at a time, refused ones of several kinds among good ones: every message
+// belongs to its own file, run after run, and the good files (an M4A among them) are all read.
+TEST_F(CliTest, ParallelRunsGiveEachFileItsOwnMessage) {
+  const std::string good = writeAudio("p-good.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, kickHat(120, 2, 44100), 44100);
+  const std::string goodBytes = slurp(good);
+  const std::string m4a = encodeM4a(good, path("p-good.m4a"));
+  ASSERT_FALSE(m4a.empty()) << "no AAC encoder (gstreamer1.0-libav, gstreamer1.0-tools)";
+  const std::vector<std::string> files = {
+      writeBytes("p-text.wav", "120 BPM, four on the floor\n"),
+      m4a,
+      writeBytes("p-no-data.wav", goodBytes.substr(0, 36)),
+      writeBytes("p-rate-zero.wav", wavHeader(1, 0, 16, 8000) + std::string(8000, '\x11')),
+      good,
+      writeBytes("p-noise.flac", std::string(3000, '\x5a')),
+      writeBytes("p-cut.wav", goodBytes.substr(0, 3000)),
+      m4a,
+      writeBytes("p-empty.wav", ""),
+      good,
+  };
+  std::vector<std::string> alone;
+  for (const std::string& file : files) {
+    const CliRun r = run({file});
+    alone.push_back(r.out + r.err);
+  }
+  EXPECT_EQ(alone[2], "orlenna-bpm: " + files[2] + ": Error in WAV file. No 'data' chunk marker.\n");
+  EXPECT_EQ(alone[1].rfind(m4a + ": ", 0), 0u) << alone[1];
+  std::vector<std::string> args = {"-j", "4"};
+  args.insert(args.end(), files.begin(), files.end());
+  for (int round = 0; round < 20; ++round) {
+    const CliRun r = run(args);
+    const std::string all = r.out + r.err;
+    for (std::size_t i = 0; i < files.size(); ++i)
+      ASSERT_NE(all.find(alone[i]), std::string::npos) << "round " << round << ": " << alone[i] << "in\n" << all;
+  }
+}
+
 TEST_F(CliTest, UsageErrorsExitWithTwoAndHelpDocumentsTheTool) {
   const struct {
     std::vector<std::string> args;

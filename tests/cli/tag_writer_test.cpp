@@ -89,7 +89,7 @@ TEST_F(TagWriter, EachFormatGetsItsOwnTempoTagAndKeepsItsAudio) {
   const std::vector<std::string> files = {wav, aiff, ogg, opus};
   std::vector<std::vector<float>> before;
   for (const std::string& f : files) before.push_back(samples(f));
-  for (const std::string& f : files) EXPECT_EQ(writeTempoTag(f, 127.456), "") << f;
+  for (const std::string& f : files) EXPECT_EQ(writeTempoTag(f, 127.456).error, "") << f;
 
   {
     TagLib::RIFF::WAV::File f(wav.c_str());
@@ -110,7 +110,7 @@ TEST_F(TagWriter, EachFormatGetsItsOwnTempoTagAndKeepsItsAudio) {
   for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(samples(files[i]), before[i]) << files[i];
 
   // A second write replaces the tempo rather than adding another.
-  EXPECT_EQ(writeTempoTag(wav, 90), "");
+  EXPECT_EQ(writeTempoTag(wav, 90).error, "");
   TagLib::RIFF::WAV::File again(wav.c_str());
   EXPECT_EQ(again.ID3v2Tag()->frameListMap()["TBPM"].size(), 1u);
   EXPECT_EQ(tbpm(again.ID3v2Tag()), "90");
@@ -120,10 +120,10 @@ TEST_F(TagWriter, WhatItCannotTagIsLeftAsItWas) {
   const fs::path text = dir_ / "notes.mp3";
   std::ofstream(text) << "120 BPM, four on the floor\n";
   const std::string bytes = bytesOf(text);
-  const std::string why = writeTempoTag(text.string(), 120);
+  const std::string why = writeTempoTag(text.string(), 120).error;
   EXPECT_NE(why, "");
   EXPECT_EQ(bytesOf(text), bytes);
-  EXPECT_NE(writeTempoTag((dir_ / "missing.wav").string(), 120), "");
+  EXPECT_NE(writeTempoTag((dir_ / "missing.wav").string(), 120).error, "");
   // Only the file itself is there: no copy left behind.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
@@ -133,7 +133,7 @@ TEST_F(TagWriter, ALinkedFileIsTaggedAndTheLinkStays) {
   const fs::path link = dir_ / "link.wav";
   fs::create_symlink(wav, link);
   fs::permissions(wav, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(writeTempoTag(link.string(), 128), "");
+  EXPECT_EQ(writeTempoTag(link.string(), 128).error, "");
   EXPECT_TRUE(fs::is_symlink(link));
   TagLib::RIFF::WAV::File f(wav.c_str());
   EXPECT_EQ(tbpm(f.ID3v2Tag()), "128");

@@ -3,102 +3,18 @@
 // and orlenna-bpm, which reads through it, on M4A files and on a file of 1024 channels.
 #include "orlenna/decode.h"
 
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <sndfile.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
 
-#include "signals.h"
-
-extern char** environ;
+#include "decode_fixture.h"
 
 namespace orlenna {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Child {
-  int status = -1;
-  std::string out;
-};
-
-class DecodeTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    char pattern[] = "/tmp/orlenna-decode-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    // A stereo rhythm at 44.1 kHz, the right channel quieter so the mix matters.
-    const std::vector<float> beat = testsignals::kickHat(126, 12, 44100);
-    std::vector<float> stereo;
-    for (float v : beat) {
-      stereo.push_back(v);
-      stereo.push_back(0.7f * v);
-    }
-    writeWav(path("beat.wav"), stereo, 2, 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-    encode("beat.wav", "avenc_aac", "beat-aac.m4a");
-    encode("beat.wav", "avenc_alac", "beat-alac.m4a");
-    const Child mp3 = spawn({"gst-launch-1.0", "-q", "filesrc", "location=" + path("beat.wav"), "!", "wavparse", "!",
-                             "audioconvert", "!", "lamemp3enc", "!", "filesink", "location=" + path("beat.mp3")});
-    ASSERT_EQ(mp3.status, 0) << "gst-launch-1.0 could not write beat.mp3";
-  }
-  static void TearDownTestSuite() { fs::remove_all(dir_); }
-
-  static std::string path(const std::string& name) { return (dir_ / name).string(); }
-
-  static void writeWav(const std::string& where, const std::vector<float>& x, int channels, int rate, int format) {
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = format;
-    SNDFILE* f = sf_open(where.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
-    sf_writef_float(f, x.data(), static_cast<sf_count_t>(x.size() / channels));
-    sf_close(f);
-  }
-
-  // An M4A made from a WAV with GStreamer's own tools, as a user's encoder would.
-  static void encode(const std::string& wav, const std::string& encoder, const std::string& m4a) {
-    const Child c = spawn({"gst-launch-1.0", "-q", "filesrc", "location=" + path(wav), "!", "wavparse", "!",
-                           "audioconvert", "!", encoder, "!", "mp4mux", "!", "filesink",
-                           "location=" + path(m4a)});
-    ASSERT_EQ(c.status, 0) << "gst-launch-1.0 could not write " << m4a;
-  }
-
-  static Child spawn(std::vector<std::string> args) {
-    std::vector<char*> raw;
-    for (std::string& a : args) raw.push_back(a.data());
-    raw.push_back(nullptr);
-    const std::string out = path("stdout");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    Child child;
-    pid_t pid;
-    if (posix_spawnp(&pid, raw[0], &actions, nullptr, raw.data(), environ) == 0) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      child.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    std::ifstream in(out);
-    std::stringstream text;
-    text << in.rdbuf();
-    child.out = text.str();
-    return child;
-  }
-
-  static inline fs::path dir_;
-};
+using testdecode::DecodeTest;
+using testdecode::Child;
 
 void expectSame(const AudioAnalysis& a, const AudioAnalysis& b, const std::string& what) {
   ASSERT_TRUE(a.status.ok() && b.status.ok()) << what << ": " << a.status.error << " / " << b.status.error;
@@ -163,27 +79,6 @@ TEST_F(DecodeTest, StopsWhenCancelledAndReportsProgress) {
   ASSERT_GT(shares.size(), 2u);
   EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
   EXPECT_EQ(shares.back(), 1.0);
-}
-
-TEST_F(DecodeTest, NamesWhatItCannotRead) {
-  std::ofstream(path("notes.txt")) << "not audio at all\n";
-  std::ofstream(path("empty.m4a")).flush();
-  struct Bad {
-    std::string file;
-    std::string message;
-  };
-  for (const Bad& bad : std::vector<Bad>{{"notes.txt", "Format not recognised."},
-                                         {"empty.m4a", "Format not recognised."},
-                                         {"missing.wav", "System error : No such file or directory."}}) {
-    const AudioAnalysis a = analyzeAudio({path(bad.file), -1});
-    EXPECT_EQ(a.status.error, bad.message) << bad.file;
-    EXPECT_FALSE(a.status.cancelled);
-  }
-  const std::vector<float> blip(2 * 22050, 0.5f);  // half a second
-  writeWav(path("blip.wav"), blip, 2, 44100, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
-  const AudioAnalysis shortFile = analyzeAudio({path("blip.wav"), -1});
-  EXPECT_TRUE(shortFile.status.ok());
-  EXPECT_EQ(shortFile.outcome.analysis.error, "File is too short to detect a tempo");
 }
 
 // MP4 files take a shorter way through GStreamer than other formats; one without sound, or cut

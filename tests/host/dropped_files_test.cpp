@@ -130,7 +130,7 @@ TEST(OpenDroppedFile, RefusesWhatIsNotAReadableRegularFile) {
     const char* error;
   };
   std::vector<Case> cases = {{scratch.path("folder"), "It is a folder, not an audio file"},
-                             {scratch.path("pipe"), "It is not a regular file"},  // and no wait for a writer
+                             {scratch.path("pipe"), "It is not a regular file (a pipe)"},  // and no wait for a writer
                              {scratch.path("missing.wav"), "No such file or directory"}};
   if (geteuid() != 0) cases.push_back({locked, "Permission denied"});  // root reads anything
   for (const auto& c : cases) {

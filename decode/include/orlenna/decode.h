@@ -1,7 +1,9 @@
 // Reading an audio file, from its path or from a file already open, block by block: the
-// decoding shared by the command line and the desktop program. libsndfile reads WAV, AIFF,
-// FLAC, OGG, MP3 and the like; what it does not know (M4A with AAC or ALAC) goes to
-// GStreamer. Blocks hold a bounded number of samples whatever the channel count.
+// decoding shared by the command line and the desktop program. libmpg123 reads MP3, libsndfile
+// WAV, AIFF, FLAC, Ogg and the like; M4A (AAC or ALAC), and what the others do not know, goes to
+// GStreamer. Blocks hold a bounded number of samples whatever the channel count. Every message
+// says what is wrong with the file in words for people ("The file is empty", "The file is cut
+// short", "No decoder for MPEG-4 AAC audio: install gstreamer1.0-libav"); the caller names the file.
 #pragma once
 
 #include <atomic>
@@ -16,8 +18,9 @@
 namespace orlenna {
 
 // Where the audio comes from. With `fd` set, the file is read through that descriptor and
-// `path` only names it in messages; the descriptor is neither closed nor moved (the reader
-// keeps its own position), so the caller can open and check a file once and read it later.
+// `path` only names it; the descriptor is neither closed nor moved (the reader keeps its own
+// position), so the caller can open and check a file once (user_file.h) and read it later.
+// Without, `path` is opened as openUserFile opens it.
 struct AudioSource {
   std::string path;
   int fd = -1;
@@ -52,11 +55,25 @@ DecodeStatus decodeAudio(const AudioSource& source,
                          const std::function<void(const float*, std::size_t)>& block,
                          const DecodeControl& control = {});
 
+// A fingerprint of decoded audio, its format and every sample: two files with equal digests hold
+// the same sound, whatever else (tags, padding, the layout of their boxes) differs between them.
+struct AudioDigest {
+  double sampleRate = 0;
+  int channels = 0;
+  std::uint64_t frames = 0;
+  std::uint64_t hash = 0;
+  bool operator==(const AudioDigest&) const = default;
+};
+
+// Decodes the whole source into its digest.
+DecodeStatus digestAudio(const AudioSource& source, AudioDigest& digest, const DecodeControl& control = {});
+
 // A file decoded straight into a StreamingAnalysis: its answer and overview.
 struct AudioAnalysis {
   DecodeStatus status;    // when not ok, `outcome` holds nothing
   AudioFormat format;
   StreamOutcome outcome;  // analysis (with the engine's own refusals), overview, duration
+  AudioDigest digest;     // of the audio analysed, for comparing it with another file's later
 };
 
 // With a range, the answer is the plausible tempo inside it (see TempoRange).

@@ -18,8 +18,8 @@ namespace orlenna {
 
 // Columns of the waveform overview the page draws.
 inline constexpr std::size_t OVERVIEW_COLUMNS = 1600;
-// Files shorter than this hold too few beats to measure a tempo: the page and the decoding
-// layer refuse them with "File is too short to detect a tempo" before any analysis.
+// Files shorter than this hold too few beats to measure a tempo: the page and finish() refuse
+// them with "File is too short to detect a tempo" before any analysis.
 inline constexpr double SHORTEST_FILE = 1.2;  // seconds
 
 struct StreamFormat {
