@@ -5,13 +5,16 @@
 # none of the bytes. Printed: the most memory the program's processes held together (proportional set
 # sizes, so shared libraries count once), the most each kind of process held, and how long the reads
 # took. A measurement, not a test.
-# usage: bench/host_reads.sh [SIZE_MB] [READERS] [PROBE_PROGRAM]
-#   (defaults: 2048 MB, 8 readers, build/tests/host/orlenna-read-probe)
+# usage: bench/host_reads.sh [SIZE_MB] [READERS] [PROBE_PROGRAM] [CAP_MB]
+#   (defaults: 2048 MB, 8 readers, build/tests/host/orlenna-read-probe, no cap). With CAP_MB, the
+#   measurement stops once the program holds more than that, so that a program that holds whole files
+#   can be measured without exhausting a shared machine.
 set -euo pipefail
 root=$(realpath "$(dirname "$0")/..")
 size_mb=${1:-2048}
 readers=${2:-8}
 program=$(realpath "${3:-$root/build/tests/host/orlenna-read-probe}")
+cap_mb=${4:-0}
 drag_source=$root/build/tests/host/drag_source
 shots=$(mktemp -d "${TMPDIR:-/tmp}/orlenna-read-bench.XXXXXX")
 source "$root/tests/host/lib.sh"
@@ -50,6 +53,13 @@ until grep -q -e 'probe: reads done' -e 'probe: failed' "$work/host.err"; do
     [[ -n $name ]] || continue
     ((kb > ${peak_of[$name]:-0})) && peak_of[$name]=$kb
   done <<<"$(awk '{ s[$1] += $2 } END { for (n in s) print n, s[n] }' <<<"$sample")"
+  if ((cap_mb > 0 && peak / 1024 > cap_mb)); then
+    printf 'stopped: the program held %d MB, over the cap of %d MB, %.1f s after the reads started\n' $((peak / 1024)) \
+      "$cap_mb" "$(awk -v a="${started:-0}" -v b="$(date +%s%N)" 'BEGIN { print a ? (b - a) / 1e9 : 0 }')"
+    for name in "${!peak_of[@]}"; do printf '  peak of %-20s %6d MB\n' "$name" $((peak_of[$name] / 1024)); done
+    echo "load after: $(uptime)"
+    exit 0
+  fi
   sleep 0.2
 done
 finished=$(date +%s%N)

@@ -27,19 +27,16 @@ said() { grep -o 'probe: .*' "$work/host.err"; }
 grep -q 'probe: reads done' "$work/host.err" || fail "the probe page failed: $(said | tail -3)"
 
 # header → status, Content-Range and the bytes of the body
+refused="416 bytes */$size 0"
+whole="206 bytes 0-$((size - 1))/$size $size"
 declare -A expected=(
-  ["bytes=$size-"]="416 bytes */$size 0"
+  ["bytes=$size-"]=$refused
   ["bytes=$((size - 1))-$((size + 100))"]="206 bytes $((size - 1))-$((size - 1))/$size 1"
-  ["bytes=4294967296-"]="416 bytes */$size 0"
-  ["bytes=9223372036854775807-"]="416 bytes */$size 0"
-  ["bytes=-9223372036854775808"]="206 bytes 0-$((size - 1))/$size $size"
-  ["bytes=-99999999999999999999"]="206 bytes 0-$((size - 1))/$size $size"
-  ["bytes="]="416 bytes */$size 0"
-  ["bytes=5-4"]="416 bytes */$size 0"
-  ["bytes=0x10-0x20"]="416 bytes */$size 0"
-  ["bytes=-0"]="416 bytes */$size 0"
-  ["bytes=0-1,5-6"]="200 - $size"
   ["bytes=-3"]="206 bytes $((size - 3))-$((size - 1))/$size 3"
+  ["bytes=4294967296-"]=$refused ["bytes=9223372036854775807-"]=$refused
+  ["bytes=-9223372036854775808"]=$whole ["bytes=-99999999999999999999"]=$whole
+  ["bytes="]=$refused ["bytes=5-4"]=$refused ["bytes=0x10-0x20"]=$refused ["bytes=-0"]=$refused
+  ["bytes=0-1,5-6"]="200 - $size"
 )
 for header in "${!expected[@]}"; do
   line=$(said | grep -F -- "range $header → ") || fail "no answer written for $header"
