@@ -68,7 +68,7 @@ close_drag_source
 stop_program
 
 grep -o 'probe: range .*' "$work/host.err" | sed 's/^probe: /  /'
-grep -o 'probe: read [0-9].*' "$work/host.err" | sed 's/^probe: /  /'
+grep -o 'probe: read [0-9].*' "$work/host.err" | sed 's/^probe: /  /' || true
 printf 'file %d MB, %d readers at once: reads took %.1f s; peak memory (PSS) of the program %d MB (%d MB before the drop)\n' \
   "$size_mb" "$readers" "$(awk -v a="${started:-$finished}" -v b="$finished" 'BEGIN { print (b - a) / 1e9 }')" \
   $((peak / 1024)) "$baseline"
