@@ -134,6 +134,9 @@ gboolean read_when_open(gpointer data) {
 
 void lent_stream_read_async(GInputStream* stream, void* buffer, gsize count, int priority, GCancellable* cancellable,
                             GAsyncReadyCallback callback, gpointer user_data) {
+  // The web view asks for the next piece only once it has sent the last one on: a question asked
+  // now travels behind every piece handed over.
+  ask_if_due(*reinterpret_cast<LentStream*>(stream)->pacing);
   GTask* task = g_task_new(stream, cancellable, callback, user_data);
   g_task_set_priority(task, priority);
   g_task_set_task_data(task, new Read{buffer, count}, [](gpointer read) { delete static_cast<Read*>(read); });
@@ -142,11 +145,7 @@ void lent_stream_read_async(GInputStream* stream, void* buffer, gsize count, int
 
 gssize lent_stream_read_finish(GInputStream* stream, GAsyncResult* result, GError** error) {
   const gssize got = g_task_propagate_int(G_TASK(result), error);
-  if (got > 0) {
-    const auto& pacing = *reinterpret_cast<LentStream*>(stream)->pacing;
-    pacing->window.handed_over(static_cast<std::uint64_t>(got));  // the web view sends it on as it is given
-    ask_if_due(pacing);
-  }
+  if (got > 0) (*reinterpret_cast<LentStream*>(stream)->pacing)->window.handed_over(static_cast<std::uint64_t>(got));
   return got;
 }
 
