@@ -13,6 +13,8 @@ DroppedFile open_dropped_file(const std::string& path, std::string name) {
   return {std::move(name), std::make_shared<const OpenFile>(std::move(*opened.file)), {}};
 }
 
+DroppedFile not_lent(std::string name) { return {std::move(name), nullptr, std::string(only_first_lent)}; }
+
 std::string random_token() {
   std::random_device source;  // the kernel's random source on Linux, never a seeded sequence
   std::string token;
@@ -35,7 +37,10 @@ bool DroppedFiles::settle(std::uint64_t batch, std::vector<DroppedFile> files) {
   if (batch != expected_) return false;  // a newer drop came while these were opened
   settled_ = batch;
   latest_.clear();
-  for (auto& file : files) latest_.push_back({make_token_(), std::move(file)});
+  for (auto& file : files) {
+    if (!latest_.empty() && file.file != nullptr) file = not_lent(std::move(file.name));
+    latest_.push_back({make_token_(), std::move(file)});
+  }
   return true;
 }
 

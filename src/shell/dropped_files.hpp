@@ -48,6 +48,13 @@ struct LentFile {
 // 32 hex digits from the system's random source: a token the page cannot guess.
 std::string random_token();
 
+// The page analyses the first file of a drop or a choice and never asks for the others, so only the
+// first is lent (and opened at all); the others are listed by name with this for the reason. A drop
+// of any number of files thus never pushes out its own first file, nor the file of the result the
+// page still shows.
+inline constexpr std::string_view only_first_lent = "Only the first file of a drop is analysed";
+DroppedFile not_lent(std::string name);
+
 class DroppedFiles {
  public:
   // Lent files kept open at most; the oldest goes first. The page releases files it is done with,
@@ -60,6 +67,7 @@ class DroppedFiles {
   // `settle` with the number returned. Withdraws the files of any drop not yet listed.
   std::uint64_t expect();
   // The opened files of drop `batch`; ignored (files closed, false) when a newer drop is expected.
+  // Any but the first are closed and listed as not lent.
   bool settle(std::uint64_t batch, std::vector<DroppedFile> files);
   // True while the latest drop's files are still being opened.
   bool waiting() const { return settled_ != expected_; }

@@ -1,87 +1,30 @@
 // The page's requests for the files lent to it: the listing of the latest drop, a file's bytes (in
 // ranges, so that a media element can stream and seek in it), giving a file back, and the program's
-// analysis of it. Reads go through the descriptor opened at the drop, on WebKit's reading threads.
+// analysis of it. Reads go through the descriptor opened at the drop (lent_stream_gtk.hpp).
 #include <libsoup/soup.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "shell/byte_ranges.hpp"
 #include "shell/file_requests_gtk.hpp"
 #include "shell/file_services_gtk.hpp"
+#include "shell/lent_stream_gtk.hpp"
 #include "shell/scheme_reply_gtk.hpp"
 #include "shell/trace.hpp"
 
 namespace orlenna::shell {
 namespace {
 
-// --- a stream of one byte range of an open file --------------------------------------------------
-
-struct RangeStream {
-  GInputStream parent;
-  std::shared_ptr<const OpenFile>* file;  // kept open while the stream lives
-  guint64 at;
-  guint64 left;
-};
-struct RangeStreamClass {
-  GInputStreamClass parent_class;
-};
-
-G_DEFINE_TYPE(RangeStream, range_stream, G_TYPE_INPUT_STREAM)
-
-gssize range_stream_read(GInputStream* stream, void* buffer, gsize count, GCancellable* cancellable, GError** error) {
-  auto* self = reinterpret_cast<RangeStream*>(stream);
-  if (g_cancellable_set_error_if_cancelled(cancellable, error)) return -1;
-  const gsize want = static_cast<gsize>(std::min<guint64>(count, self->left));
-  if (want == 0) return 0;
-  for (;;) {
-    const ssize_t got = ::pread((*self->file)->fd(), buffer, want, static_cast<off_t>(self->at));
-    if (got >= 0) {
-      self->at += static_cast<guint64>(got);
-      self->left -= static_cast<guint64>(got);
-      return got;
-    }
-    if (errno != EINTR) {
-      g_set_error_literal(error, G_IO_ERROR, g_io_error_from_errno(errno), g_strerror(errno));
-      return -1;
-    }
-  }
-}
-
-void range_stream_finalize(GObject* object) {
-  delete reinterpret_cast<RangeStream*>(object)->file;
-  G_OBJECT_CLASS(range_stream_parent_class)->finalize(object);
-}
-
-void range_stream_class_init(RangeStreamClass* klass) {
-  // Without read_async of its own, the stream is read on GIO's worker threads: a slow disk never
-  // holds up the window.
-  G_INPUT_STREAM_CLASS(klass)->read_fn = range_stream_read;
-  G_OBJECT_CLASS(klass)->finalize = range_stream_finalize;
-}
-
-void range_stream_init(RangeStream* self) {
-  self->file = nullptr;
-  self->at = 0;
-  self->left = 0;
-}
-
-GInputStream* range_stream_new(std::shared_ptr<const OpenFile> file, guint64 at, guint64 length) {
-  auto* self = static_cast<RangeStream*>(g_object_new(range_stream_get_type(), nullptr));
-  self->file = new std::shared_ptr<const OpenFile>(std::move(file));
-  self->at = at;
-  self->left = length;
-  return G_INPUT_STREAM(self);
-}
-
 // --- replies ----------------------------------------------------------------------------------------
 
 // Nothing the page is lent may outlive the lending in a cache.
-SoupMessageHeaders* uncached(SoupMessageHeaders* headers = nullptr) {
-  if (headers == nullptr) headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+SoupMessageHeaders* uncached() {
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Cache-Control", "no-store");
   return headers;
 }
@@ -94,43 +37,34 @@ void reply_json(WebKitURISchemeRequest* request, std::string json) {
   reply_text(request, 200, "OK", "application/json", std::move(json));
 }
 
-// The whole file, or the one byte range asked for.
+// The whole file, the one byte range asked for, or 416 at once; every body is streamed from the file.
 void reply_file(WebKitURISchemeRequest* request, const DroppedFile& lent) {
   const auto& file = lent.file;
   if (const std::string why = file->changed(); !why.empty()) {
     reply_text(request, 410, "Gone", "text/plain", why);
     return;
   }
-  const guint64 size = file->size();
+  const std::uint64_t size = file->size();
   SoupMessageHeaders* asked = webkit_uri_scheme_request_get_http_headers(request);
-  if (tracing()) {
-    const char* range = asked != nullptr ? soup_message_headers_get_one(asked, "Range") : nullptr;
+  const char* range = asked != nullptr ? soup_message_headers_get_one(asked, "Range") : nullptr;
+  if (tracing())
     std::fprintf(stderr, "orlenna-calculator: lent file read (%s of %llu bytes)\n", range != nullptr ? range : "all",
                  static_cast<unsigned long long>(size));
-  }
-  SoupRange* ranges = nullptr;
-  int count = 0;
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  const RangeAnswer answer = answer_range(range != nullptr ? std::optional<std::string_view>(range) : std::nullopt, size);
+  SoupMessageHeaders* headers = uncached();
   soup_message_headers_append(headers, "Accept-Ranges", "bytes");
-  if (asked != nullptr && soup_message_headers_get_ranges(asked, static_cast<goffset>(size), &ranges, &count)) {
-    const auto first = static_cast<guint64>(ranges[0].start);
-    const auto last = static_cast<guint64>(ranges[0].end);
-    soup_message_headers_free_ranges(asked, ranges);
-    soup_message_headers_set_content_range(headers, static_cast<goffset>(first), static_cast<goffset>(last),
-                                           static_cast<goffset>(size));
-    GInputStream* stream = range_stream_new(file, first, last - first + 1);
-    finish_request(request, 206, "Partial Content", "application/octet-stream", stream,
-                   static_cast<gint64>(last - first + 1), uncached(headers));
-    g_object_unref(stream);
+  if (answer.verdict == RangeVerdict::unsatisfiable) {
+    soup_message_headers_append(headers, "Content-Range", unsatisfied_range(size).c_str());
+    finish_request(request, 416, "Range Not Satisfiable", "text/plain", std::string(), headers);
     return;
   }
-  if (asked != nullptr && soup_message_headers_get_one(asked, "Range") != nullptr) {
-    soup_message_headers_unref(headers);
-    reply_text(request, 416, "Range Not Satisfiable", "text/plain", "no such byte range");
-    return;
-  }
-  GInputStream* stream = range_stream_new(file, 0, size);
-  finish_request(request, 200, "OK", "application/octet-stream", stream, static_cast<gint64>(size), uncached(headers));
+  const bool part = answer.verdict == RangeVerdict::part;
+  const std::uint64_t first = part ? answer.first : 0;
+  const std::uint64_t length = part ? answer.length() : size;
+  if (part) soup_message_headers_append(headers, "Content-Range", content_range(answer, size).c_str());
+  GInputStream* stream = lent_stream_new(webkit_uri_scheme_request_get_web_view(request), file, first, length);
+  finish_request(request, part ? 206 : 200, part ? "Partial Content" : "OK", "application/octet-stream", stream,
+                 static_cast<gint64>(length), headers);
   g_object_unref(stream);
 }
 

@@ -37,9 +37,12 @@ struct Opening {
   std::vector<DroppedFile> opened;
 };
 
+// Only the first file is opened: the page asks for no other (see `not_lent`).
 void open_in_thread(GTask*, gpointer, gpointer data, GCancellable*) {
   auto& opening = *static_cast<Opening*>(data);
-  for (auto& file : opening.given) opening.opened.push_back(open_dropped_file(file.path, std::move(file.name)));
+  for (auto& file : opening.given)
+    opening.opened.push_back(opening.opened.empty() ? open_dropped_file(file.path, std::move(file.name))
+                                                    : not_lent(std::move(file.name)));
 }
 
 void on_opened(GObject*, GAsyncResult* result, gpointer) {

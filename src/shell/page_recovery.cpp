@@ -51,6 +51,15 @@ std::optional<RecoveryAction> recovery_action(std::string_view page_url, std::st
   return std::nullopt;
 }
 
+std::string web_view_fatal_message(std::string_view reported) {
+  const bool died_starting =
+      reported.starts_with("readPIDFromPeer") || reported.starts_with("Failed to read pid from child process");
+  const std::string what = died_starting ? "the page's process ended as it was starting, which the web view cannot "
+                                           "survive"
+                                         : "the web view failed";
+  return what + " (" + std::string(reported) + "); the settings were saved with every change";
+}
+
 std::string reloading_message_html() {
   return std::string(message_head) +
          "<h1>The calculator stopped working</h1>\n"

@@ -41,6 +41,11 @@ enum class RecoveryAction { try_again, start_afresh };
 std::string recovery_action_url(std::string_view page_url, RecoveryAction action);
 std::optional<RecoveryAction> recovery_action(std::string_view page_url, std::string_view target_url);
 
+// What the program says as it ends when the web view itself cannot go on (it reports that as a fatal
+// error, which would otherwise end the program with a trap). Its best known case: the page's
+// process dies before it has told the web view who it is, which the web view takes as its own end.
+std::string web_view_fatal_message(std::string_view reported);
+
 // The two messages, as whole HTML documents.
 std::string reloading_message_html();
 std::string stuck_message_html(std::string_view page_url);

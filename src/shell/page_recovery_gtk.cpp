@@ -1,8 +1,10 @@
 #include "shell/page_recovery_gtk.hpp"
 
 #include <gtk/gtk.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 #include "shell/page_recovery.hpp"
 
@@ -162,9 +164,29 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 
 void on_destroy(GtkWidget*, gpointer data) { static_cast<Watch*>(data)->cancel_timers(); }
 
+// --- What cannot be recovered --------------------------------------------------------------------
+
+// The web view reports what it cannot survive (above all, a page process that dies before telling
+// the web view who it is) as a fatal error in no log domain, after which GLib would end the program
+// with a trap and a core dump (status 133). This says what happened in the program's own words and
+// ends it as any other failure does. It runs inside the web view's own code, half way through what
+// failed, so nothing more may run: no clean-up, and there is nothing to save (the page's state was
+// saved with its every change).
+void end_on_web_view_failure(const gchar*, GLogLevelFlags, const gchar* message, gpointer) {
+  const std::string said =
+      "error while running Orlenna Calculator: " + web_view_fatal_message(message != nullptr ? message : "") + "\n";
+  std::fputs(said.c_str(), stderr);
+  std::fflush(stderr);
+  _exit(1);
+}
+
 }  // namespace
 
 void recover_dying_page(WebKitWebView* view, const std::string& page_url, const std::string& start_url) {
+  static const guint web_view_failures = g_log_set_handler(
+      nullptr, static_cast<GLogLevelFlags>(G_LOG_LEVEL_ERROR | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
+      end_on_web_view_failure, nullptr);
+  (void)web_view_failures;
   auto* watch = new Watch{view, page_url, start_url};
   g_object_set_data_full(G_OBJECT(view), "orlenna-recovery", watch, [](gpointer data) {
     auto* watch = static_cast<Watch*>(data);

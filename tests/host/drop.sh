@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Sound files dragged in from another program onto the Tempo tool's drop zone, or picked in its file
 # chooser, are analysed by the program itself and the page shows the answer; "Use this BPM" then sets
-# the tempo the program saves. Also: a newer drop supersedes an analysis in progress, files that are
-# no files, or that vanish or are swapped for a link after the drop, fail with a message and keep the
-# previous result, a file dropped beside the zone changes nothing, and the waveform is drawn again
-# when the Tempo tool comes back after another tool.
+# the tempo the program saves. Also: of ten files dropped at once the first is analysed, a newer drop
+# supersedes an analysis in progress, files that are no files, or that vanish or are swapped for a
+# link after the drop, fail with a message and keep the previous result, a file dropped beside the
+# zone changes nothing, and the waveform is drawn again when the Tempo tool comes back after another
+# tool.
 # usage: drop.sh PROGRAM DRAG_SOURCE
 # Screenshots are left in ./drop-shots for a person to look at.
 set -euo pipefail
@@ -32,11 +33,13 @@ click_track() {  # FILE BPM SECONDS [CHANNELS]
   sox -n -r 44100 -c "${4:-2}" -b 16 "$1" synth 0.02 sine 1500 fade 0 0.02 0.015 pad 0 "$period" repeat "$beats"
 }
 
-# Drags FILE from a stand-in file manager at the screen's right edge and lets go at X Y.
-drag_file_to() {
-  open_drag_source "$1"
+# Drags FILE (or several files, together) from a stand-in file manager at the screen's right edge and
+# lets go at X Y.
+drag_file_to() {  # FILE... X Y
+  local files=("${@:1:$# - 2}")
+  open_drag_source "${files[@]}"
   sleep 0.5
-  drag_to "$2" "$3"
+  drag_to "${@: -2:1}" "${@: -1}"
   sleep 0.5
   close_drag_source
 }
@@ -86,6 +89,14 @@ grep -q "analysis answered" "$work/host.err" || fail "the program did not analys
 # The preview is made ready behind the result: a media element reads the file the program lent.
 wait_said "lent file read" 60 "the preview of a dropped file"
 pass "a file dropped on the drop zone is analysed by the program"
+
+# More files than the program keeps open at once: the first is analysed.
+mark
+many=()
+for i in {0..9}; do cp "$work/click-150.wav" "$work/multi$i.wav" && many+=("$work/multi$i.wav"); done
+drag_file_to "${many[@]}" "${zone[@]}"
+wait_said "detect: multi0.wav → 150 BPM" 60 "ten files dropped at once"
+pass "of ten files dropped at once, the first is analysed"
 
 mark
 drag_file_to "$work/Samples" "${zone[@]}"

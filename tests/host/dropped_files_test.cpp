@@ -54,21 +54,51 @@ DroppedFile opened(const Scratch& scratch, const std::string& name, const std::s
 TEST(DroppedFiles, ListedFilesAreReadThroughTheirTokensUntilGivenBack) {
   Scratch scratch;
   auto files = numbered_tokens();
-  files.settle(files.expect(), {opened(scratch, "a.wav", "aaa"), opened(scratch, "b.wav", "bbbb")});
-  const auto lent = files.list();
-  ASSERT_EQ(lent.size(), 2u);
-  EXPECT_EQ(lent[0].name, "a.wav");
-  EXPECT_EQ(lent[1].name, "b.wav");
+  files.settle(files.expect(), {opened(scratch, "a.wav", "aaa")});
+  const auto a = files.list();
+  files.settle(files.expect(), {opened(scratch, "b.wav", "bbbb")});
+  const auto b = files.list();
+  ASSERT_EQ(a.size(), 1u);
+  ASSERT_EQ(b.size(), 1u);
   for (int read = 0; read < 2; ++read) {
-    const auto b = files.find(lent[1].token);
-    ASSERT_TRUE(b);
-    EXPECT_EQ(b->name, "b.wav");
-    EXPECT_EQ(read_all(*b->file), "bbbb");
+    const auto found = files.find(b[0].token);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->name, "b.wav");
+    EXPECT_EQ(read_all(*found->file), "bbbb");
   }
   EXPECT_TRUE(files.list().empty()) << "a drop is listed once";
-  files.release(lent[0].token);
-  EXPECT_FALSE(files.find(lent[0].token));
-  EXPECT_TRUE(files.find(lent[1].token));
+  files.release(a[0].token);
+  EXPECT_FALSE(files.find(a[0].token));
+  EXPECT_TRUE(files.find(b[0].token));
+}
+
+// The page analyses a drop's first file, and may still play the one it showed before: a drop of
+// more files than are kept open pushes out neither.
+TEST(DroppedFiles, ADropOfManyFilesLendsItsFirstAndNamesTheRest) {
+  Scratch scratch;
+  auto files = numbered_tokens();
+  files.settle(files.expect(), {opened(scratch, "shown.wav", "shown")});
+  const std::string shown = files.list().at(0).token;
+  std::vector<DroppedFile> drop;
+  for (std::size_t i = 0; i < DroppedFiles::max_open + 2; ++i) {
+    const std::string name = "multi" + std::to_string(i) + ".wav";
+    drop.push_back(opened(scratch, name, name));
+  }
+  files.settle(files.expect(), std::move(drop));
+  const auto lent = files.list();
+  ASSERT_EQ(lent.size(), DroppedFiles::max_open + 2);
+  EXPECT_EQ(lent[0].name, "multi0.wav");
+  EXPECT_EQ(lent[0].error, "");
+  const auto first = files.find(lent[0].token);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(read_all(*first->file), "multi0.wav");
+  for (std::size_t i = 1; i < lent.size(); ++i) {
+    EXPECT_EQ(lent[i].name, "multi" + std::to_string(i) + ".wav");
+    EXPECT_EQ(lent[i].token, "") << "only the first file is lent";
+    EXPECT_EQ(lent[i].error, only_first_lent);
+  }
+  EXPECT_TRUE(files.find(shown)) << "the file of the result still shown";
+  EXPECT_EQ(listing_json({lent[1]}), R"([{"name":"multi1.wav","error":"Only the first file of a drop is analysed"}])");
 }
 
 TEST(DroppedFiles, NothingButAListedTokenOpensAFile) {

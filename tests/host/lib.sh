@@ -188,9 +188,9 @@ stop_program() {
 
 source_up() { source_window=$(xdotool search --onlyvisible --name '^drag source$' | head -1) && [[ -n $source_window ]]; }
 
-# open_drag_source FILE: shows a window offering FILE for dragging.
+# open_drag_source FILE...: shows a window offering the files, together, for dragging.
 open_drag_source() {
-  "$drag_source" "$1" &
+  "$drag_source" "$@" &
   drag_pid=$!
   source_window=""
   wait_for 30 source_up || fail "the drag source never showed"

@@ -3,7 +3,8 @@
 #   killed once, the window shows a message and loads the page again, whose saved state is kept;
 #   killed again soon after, the window stays on a message: "Try again" loads the page with its state,
 #   "Start afresh" asks first, and only once confirmed forgets the saved state;
-#   hung (stopped), the process is ended after a while and the page comes back the same way.
+#   hung (stopped), the process is ended after a while and the page comes back the same way;
+#   killed as it starts, the program ends with a message and status 1 (the web view cannot go on).
 # usage: page_recovery.sh PROGRAM
 # Screenshots are left in ./page-recovery-shots for a person to look at.
 set -euo pipefail
@@ -105,5 +106,32 @@ wait_for 40 said "ended for not responding" || fail "the stopped page's process 
 wait_for 60 tempo_shown hang-back || fail "the page did not come back after the hang (see $shots/hang-back.png)"
 kill -0 "$hung" 2>/dev/null && fail "the hung process is still there"
 pass "a hung page's process is ended and the page comes back"
-stop_program
+
+# --- killed as it starts -------------------------------------------------------------------------------
+# The web view cannot survive a page process that dies before it has told the web view who it is: the
+# program then ends with the failure's message and status 1, never with a trap. Killed a moment later,
+# the process is an ordinary death and the page comes back.
+first=$(page_process)
+kill -KILL "$first"
+started=$SECONDS
+next=""
+until [[ -n $next ]] || ((SECONDS - started > 30)); do
+  next=$(pgrep -P "$host_pid" -f WebKitWebProcess | grep -vx "$first" || true)
+done
+[[ -n $next ]] || fail "no new page process started after the first was killed"
+kill -KILL $next
+ended() { ! kill -0 "$host_pid" 2>/dev/null; }
+if wait_for 20 ended; then
+  status=0
+  wait "$host_pid" || status=$?
+  host_pid=""
+  ((status == 1)) || fail "the program ended with status $status when the page's process died as it started"
+  said "error while running Orlenna Calculator: the page's process ended as it was starting" ||
+    fail "the program ended without saying why"
+  pass "a page process killed as it starts ends the program with a message and status 1, not a trap"
+else
+  wait_for 60 tempo_shown started-back || fail "the page did not come back after its process was killed as it started"
+  pass "a page process killed as it starts, but after it said who it is, is followed by the page"
+  stop_program
+fi
 echo "host page recovery: all checks passed"

@@ -48,5 +48,16 @@ TEST(PageRecovery, OnlyTheStuckMessageOffersTheActions) {
   EXPECT_EQ(reloading_message_html().find("href="), std::string::npos);
 }
 
+// The web view's own fatal errors end the program with a sentence that says what happened.
+TEST(PageRecovery, TheWebViewsOwnEndIsSaidInWords) {
+  EXPECT_EQ(web_view_fatal_message("readPIDFromPeer: Unexpected short read from PID socket."),
+            "the page's process ended as it was starting, which the web view cannot survive "
+            "(readPIDFromPeer: Unexpected short read from PID socket.); the settings were saved with every change");
+  EXPECT_TRUE(web_view_fatal_message("Failed to read pid from child process").starts_with("the page's process ended"));
+  EXPECT_EQ(web_view_fatal_message("Unable to spawn a new child process: no such file"),
+            "the web view failed (Unable to spawn a new child process: no such file); the settings were saved "
+            "with every change");
+}
+
 }  // namespace
 }  // namespace orlenna::shell
