@@ -19,6 +19,9 @@ class BlockReader {
   // error() then describes.
   virtual std::size_t read(float* out, std::size_t maxFrames) = 0;
   virtual std::string error() const = 0;
+  // Makes the next read() start at `frame`; false where the decoder cannot seek (the position
+  // is then unknown, and the caller reads from a fresh reader instead).
+  virtual bool seek(std::uint64_t /*frame*/) { return false; }
 };
 
 struct OpenResult {
@@ -28,6 +31,8 @@ struct OpenResult {
   bool cancelled = false;
 };
 
+// libsndfile first, then GStreamer for what libsndfile does not recognise.
+OpenResult openReader(const AudioSource& source, const DecodeControl& control);
 OpenResult openWithSndfile(const AudioSource& source);
 // `cancel` is also watched while GStreamer looks into the file.
 OpenResult openWithGstreamer(const AudioSource& source, const std::atomic<bool>* cancel);

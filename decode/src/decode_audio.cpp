@@ -21,10 +21,12 @@ DecodeStatus cancelledStatus() {
 
 DecodeStatus failure(std::string message) { return {std::move(message), false}; }
 
+}  // namespace
+
 // libsndfile first; GStreamer only for a format libsndfile does not recognise at all, and
 // then libsndfile's words when GStreamer finds no audio either, so that a file that is not
 // audio gets the same message whichever decoder saw it last.
-decoding::OpenResult openReader(const AudioSource& source, const DecodeControl& control) {
+decoding::OpenResult decoding::openReader(const AudioSource& source, const DecodeControl& control) {
   decoding::OpenResult sndfile = decoding::openWithSndfile(source);
   if (sndfile.reader || !sndfile.unrecognised) return sndfile;
   decoding::OpenResult gstreamer = decoding::openWithGstreamer(source, control.cancel);
@@ -32,14 +34,12 @@ decoding::OpenResult openReader(const AudioSource& source, const DecodeControl& 
   return sndfile;
 }
 
-}  // namespace
-
 DecodeStatus decodeAudio(const AudioSource& source,
                          const std::function<bool(const AudioFormat&)>& begin,
                          const std::function<void(const float*, std::size_t)>& block,
                          const DecodeControl& control) {
   if (cancelled(control)) return cancelledStatus();
-  decoding::OpenResult opened = openReader(source, control);
+  decoding::OpenResult opened = decoding::openReader(source, control);
   if (opened.cancelled) return cancelledStatus();
   if (!opened.reader) return failure(opened.error);
   decoding::BlockReader& reader = *opened.reader;
