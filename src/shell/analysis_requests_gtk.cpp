@@ -14,6 +14,7 @@
 #include "shell/file_services_gtk.hpp"
 #include "shell/preview_audio.hpp"
 #include "shell/scheme_reply_gtk.hpp"
+#include "shell/trace.hpp"
 
 namespace orlenna::shell {
 namespace {
@@ -57,12 +58,14 @@ void decode_in_thread(GTask*, gpointer, gpointer data, GCancellable*) {
 void on_decoded(GObject*, GAsyncResult* result, gpointer data) {
   auto* request = static_cast<WebKitURISchemeRequest*>(data);
   auto& job = *static_cast<PreviewJob*>(g_task_get_task_data(G_TASK(result)));
-  if (job.asked.kind == AnalysisRequestKind::preview_format)
+  if (job.asked.kind == AnalysisRequestKind::preview_format) {
+    trace_step("preview opened");
     reply_json(request, std::move(job.json));
-  else if (!job.window.error.empty())
+  } else if (!job.window.error.empty()) {
     reply(request, 410, "Gone", "text/plain", std::move(job.window.error));
-  else
+  } else {
     reply(request, 200, "OK", "application/octet-stream", std::move(job.window.samples));
+  }
   g_object_unref(request);
 }
 

@@ -12,7 +12,7 @@ import {
   analyseLent, cancelLent, lentFiles, lentOverview, lentProgress, nameInUriList, releaseLent,
 } from './host-files.js';
 import { tooLongMinutes } from './length-guard.js';
-import { bindResultView, setAnalysing } from './view.js';
+import { bindResultView, drawResult, setAnalysing } from './view.js';
 import { drawWave } from './wave.js';
 import { tempoText } from './result-text.js';
 import { beginProgress, endProgress, setProgress } from './progress.js';
@@ -37,11 +37,11 @@ export function detIdle() {
 let running = null;
 
 // The zone and the result back from busy, whether the run ended, failed or was cancelled.
-function endRun() {
+function endRun(render) {
   running = null;
   endProgress();
   $('t-drop').classList.remove('busy');
-  setAnalysing(false);
+  setAnalysing(false, render);
 }
 
 // Every file starts a run: it supersedes the run before at once, stops the preview and shows the
@@ -92,13 +92,14 @@ async function finishRun(current, name, steps) {
     forgetAudio(previous);
     $('t-detect').classList.add('hasresult');
     detIdle();
-    endRun(); // and the result is drawn
+    endRun({ draw: false }); // the texts: the tempo shows at once
     console.info(`detect: ${record.name} → ${tempoText(record.bpm).text} BPM · confidence ${record.confidence.toFixed(4)} · downbeat ${record.downbeat}`);
     // Only once the tempo shows: the rest follows behind it.
     setTimeout(() => {
       stat('detect-bpm');
       if (record.token) fetchOverview(record);
       prepareAudio(record);
+      if (det === record) drawResult();
     }, 0);
   } catch (fault) {
     if (current()) {

@@ -4,7 +4,7 @@
 // file on the disk (its web view's media player cannot play the program's own addresses, and a
 // long recording is never held decoded). One way of playing for both, so both behave alike.
 import { $ } from '../dom.js';
-import { audio, holdAudio } from '../audio.js';
+import { audio, guarded, holdAudio } from '../audio.js';
 import { stat } from '../stats.js';
 import { det } from './record.js';
 import { drawWave } from './wave.js';
@@ -15,9 +15,11 @@ export const PREVIEW_GAIN = 0.9;
 // Every start and stop fades over this long (seconds): too short to hear as a fade, but no
 // cut in the middle of a wave cycle remains to click.
 export const PREVIEW_FADE = 0.012;
-// Playback begins this long after the first window is at hand (seconds), so the fade-in is
-// scheduled from the segment's very first sample.
+// Playback begins this long after the click (seconds), so the fade-in is scheduled from the
+// segment's very first sample; a first window that comes later than that plays this soon after
+// it comes.
 const START_LEAD_S = 0.1;
+const LATE_LEAD_S = 0.03;
 // The source stops this long after its fade-out has reached zero (seconds).
 const STOP_AFTER_FADE_S = 0.005;
 // The first window is short, so that it comes quickly; the next ones are fetched while the ones
@@ -53,11 +55,11 @@ function schedule(state, ctx, channels, first, source) {
   src.connect(state.gain);
   let at = state.end;
   if (at === null) {
-    at = ctx.currentTime + START_LEAD_S;
+    at = Math.max(state.clicked + START_LEAD_S, ctx.currentTime + LATE_LEAD_S);
     state.gain.gain.setValueAtTime(0, at);
     state.gain.gain.linearRampToValueAtTime(PREVIEW_GAIN, at + PREVIEW_FADE);
   } else if (at < ctx.currentTime) {
-    at = ctx.currentTime + PREVIEW_FADE;
+    at = ctx.currentTime + LATE_LEAD_S;
   }
   src.start(at);
   state.segments.push({ at, from: first / source.sampleRate });
@@ -121,6 +123,7 @@ export function startPreview(from) {
     gain.connect(ctx.destination);
     state = {
       gain, from, raf: 0, timer: 0,
+      clicked: ctx.currentTime, // the audio clock when asked to play
       source: windowsOf(det), // { sampleRate, channels, frames, read } once at hand
       next: 0, // the first frame not yet fetched
       end: null, // the audio time where what is scheduled ends; null before the first window
@@ -182,10 +185,18 @@ export function stopPreview() {
   }
 }
 
-// Once its result shows, a file the desktop program analysed is opened for listening, so that
-// the first click plays at once.
+// Once its result shows, the file is made ready for listening, so that the first click plays at
+// once: the desktop program opens it, and the audio output is set up (it goes idle again by
+// itself if nothing plays).
 export function prepareAudio(record) {
-  if (record && !record.buffer) windowsOf(record).catch(() => {});
+  if (!record) return;
+  if (!record.buffer) windowsOf(record).catch(() => {});
+  guarded(audio);
+}
+
+// The pointer on its way to the result's controls: the audio output wakes now, not on the click.
+export function wakeAudio() {
+  if (det) guarded(audio);
 }
 
 // A record the page no longer shows lets go of its source.

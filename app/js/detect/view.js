@@ -6,7 +6,7 @@ import { redraw } from '../redraw.js';
 import { det } from './record.js';
 import { drawWave, waveHidden, waveOutdated } from './wave.js';
 import { closeUpAt, closeUpTime, closeUpWindow, drawCloseUp, moveCloseUp } from './closeup.js';
-import { startPreview, stopPreview, previewPlaying, previewPosition } from './preview.js';
+import { startPreview, stopPreview, previewPlaying, previewPosition, wakeAudio } from './preview.js';
 import {
   appliedBpm, clickPosition, confidenceView, noteLine, octaveButtons, playablePosition, rescaled, tempoText,
 } from './result-text.js';
@@ -20,7 +20,8 @@ let analysing = false;
 
 const ACTIONS = ['t-half', 't-double', 't-play', 't-use'];
 
-export function renderDetect() {
+// `draw` false leaves the two canvases for later: a new answer's tempo shows first.
+export function renderDetect({ draw = true } = {}) {
   if (!det) return;
   const tempo = tempoText(det.bpm);
   $('t-det').textContent = tempo.text;
@@ -43,14 +44,18 @@ export function renderDetect() {
   $('t-use').disabled = analysing;
   $('t-detect').classList.toggle('analysing', analysing);
 
+  if (draw) drawResult();
+}
+
+export function drawResult() {
   drawWave();
   drawCloseUp();
 }
 
 // A new file is being analysed (true), or no longer is (false).
-export function setAnalysing(on) {
+export function setAnalysing(on, render = { draw: true }) {
   analysing = on;
-  if (det) renderDetect();
+  if (det) renderDetect(render);
   else for (const id of ACTIONS) $(id).disabled = on;
 }
 
@@ -144,6 +149,10 @@ export function bindResultView() {
     startPreview(playablePosition(closeUpTime(event.clientX - box.left, box.width), det.duration));
   });
   $('t-zoom').addEventListener('keydown', onCloseUpKey);
+  // A sleeping audio output takes a moment to wake: the pointer or the focus coming to the result
+  // wakes it before the click that plays.
+  $('t-result').addEventListener('pointerenter', wakeAudio);
+  $('t-result').addEventListener('focusin', wakeAudio);
   $('t-half').addEventListener('click', () => rescaleDetected(0.5));
   $('t-double').addEventListener('click', () => rescaleDetected(2));
   $('t-use').addEventListener('click', useDetected);
