@@ -205,6 +205,8 @@ test('a newer drop supersedes the analysis; failures keep the previous result an
   assert.equal(after.note2, 'The file is no longer there');
   assert.equal(after.bpm, '150', 'the previous result stays');
   assert.match(after.note, /^second\.wav/);
+  // The superseded first file is given back when its abandoned answer arrives, whenever that is.
+  for (let i = 0; i < 300 && !released.includes('t1'); i++) await page.waitForTimeout(100);
   assert.ok(released.includes('t1') && released.includes('t3'), `released ${released}`);
   assert.ok(!released.includes('t2'), 'the file behind the result shown stays open for its preview');
 });

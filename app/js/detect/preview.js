@@ -67,37 +67,47 @@ function schedule(state, ctx, channels, first, source) {
   state.end = at + frames / source.sampleRate;
 }
 
-// Keeps AHEAD_S scheduled: fetches the next window whenever less lies ahead, one at a time.
+// The next window, when less than AHEAD_S lies scheduled ahead: { first, count, channels }, or
+// null when none is due yet.
+async function nextWindow(state, ctx) {
+  const source = await state.source;
+  if (pv !== state) return null;
+  // Played windows are let go of, and the playhead's map keeps only what it still needs.
+  const now = ctx.currentTime;
+  state.sources = state.sources.filter((s) => s.end > now);
+  const playing = state.segments.findLastIndex((seg) => seg.at <= now);
+  if (playing > 0) state.segments.splice(0, playing);
+  if (state.end !== null && state.end - now >= AHEAD_S) return null;
+  const first = state.next;
+  const count = Math.round((state.end === null ? FIRST_WINDOW_S : WINDOW_S) * source.sampleRate);
+  return { source, first, count, channels: await source.read(first, count) };
+}
+
+// Keeps AHEAD_S scheduled, fetching one window at a time; at the end of the file, the preview
+// stops once its last window has played.
 async function topUp(state) {
   if (pv !== state || state.fetching || state.done) return;
-  const ctx = audio();
-  const source = await state.source;
-  if (pv !== state) return;
-  // Played windows are let go of.
-  state.sources = state.sources.filter((s) => s.end > ctx.currentTime);
-  if (state.end !== null && state.end - ctx.currentTime >= AHEAD_S) return;
-  const seconds = state.end === null ? FIRST_WINDOW_S : WINDOW_S;
-  const first = state.next;
-  const count = Math.round(seconds * source.sampleRate);
   state.fetching = true;
-  let channels;
+  const ctx = audio();
+  let got;
   try {
-    channels = await source.read(first, count);
+    got = await nextWindow(state, ctx);
   } catch (fault) {
     if (pv === state) {
       console.warn('audio:', fault);
       stopPreview();
     }
     return;
+  } finally {
+    state.fetching = false;
   }
-  state.fetching = false;
-  if (pv !== state) return;
+  if (!got || pv !== state) return;
+  const { source, first, count, channels } = got;
   notePeaks(det, first, channels, source.sampleRate);
   const frames = channels[0]?.length ?? 0;
   state.next = first + frames;
   if (frames > 0) schedule(state, ctx, channels, first, source);
   if (frames < count || state.next >= source.frames) {
-    // The end of the file: the preview stops when its last window has played.
     state.done = true;
     const last = state.sources.at(-1);
     if (!last) stopPreview();
