@@ -296,9 +296,9 @@ test('the close-up shows four bars with every beat and the bar numbers, wherever
   await page.mouse.click(zoom.x + zoom.width * 0.75, zoom.y + 30);
   await page.waitForFunction(() => window.__audioLog.nodes.filter((n) => n.kind === 'buffer-source').length >= 3);
   const started = (await sources(page)).filter((n) => n.start).at(-2); // the first window of this start
-  // The close-up followed the playhead, which stood 0.1 s before 150 s while playback was due, so it
-  // shows 145.9 s to 153.9 s: three quarters along lie 151.9 s.
-  near(started.buffer.head * 600, 151.9, 0.02, 'the close-up plays from the point clicked');
+  // The close-up shows 146 s to 154 s (the playhead, short of the middle, has not moved it): three
+  // quarters along lie 152 s.
+  near(started.buffer.head * 600, 152, 0.02, 'the close-up plays from the point clicked');
   await page.click('#t-play');
 
   // The keys: the file's start, a bar to the right, and the file's end.
@@ -314,21 +314,34 @@ test('the close-up shows four bars with every beat and the bar numbers, wherever
   await page.context().close();
 });
 
-test('the close-up follows the playhead', async () => {
+test('the close-up follows the playhead: across to the middle, then scrolling under it', async () => {
   const { page, errors } = await open();
   await show(page, { duration: 300, bpm: 120, offset: 0.1, downbeat: 0 });
-  await page.click('#t-play'); // from the start, at audio time 5: playback begins at 5.1
+  // Where the close-up's playhead is (as a share of its width) and which bars it shows, at audio
+  // time `t` (the preview began at 5.1, from the file's start).
+  const at = async (t) => {
+    await setAudioTime(page, t);
+    await page.evaluate(() => { window.__fills = []; });
+    await page.waitForFunction((PLAYHEAD) => window.__fills.some((f) => f.canvas === 't-zoom' && f.style === PLAYHEAD), PLAYHEAD);
+    const share = await page.evaluate((PLAYHEAD) => {
+      const x = window.__fills.find((f) => f.canvas === 't-zoom' && f.style === PLAYHEAD).x;
+      return (x + 0.75) / document.getElementById('t-zoom').clientWidth;
+    }, PLAYHEAD);
+    return { share, numbers: (await closeUp(page)).numbers };
+  };
+  await page.focus('#t-zoom');
+  await page.keyboard.press('Enter'); // plays from the close-up's left edge, the file's start
   await page.waitForFunction(() => window.__audioLog.nodes.some((n) => n.kind === 'buffer-source'));
-  await setAudioTime(page, 5.1 + 20);
+  let seen = await at(5.1 + 2);
+  near(seen.share, 2 / 8, 1e-3, 'at 2 s, a quarter across');
+  assert.deepEqual(seen.numbers, ['1', '2', '3', '4'], 'the close-up has not moved');
+  seen = await at(5.1 + 6);
+  near(seen.share, 0.5, 1e-3, 'past the middle, it stays in the middle');
+  assert.deepEqual(seen.numbers, ['2', '3', '4', '5'], 'at 6 s: 2 s to 10 s');
   await page.waitForFunction(() => window.__audioLog.nodes.filter((n) => n.kind === 'buffer-source').length >= 3);
-  await page.evaluate(() => { window.__fills = []; });
-  await page.waitForFunction((PLAYHEAD) => window.__fills.some((f) => f.canvas === 't-zoom' && f.style === PLAYHEAD), PLAYHEAD);
-  const { playhead, width } = await page.evaluate((PLAYHEAD) => ({
-    playhead: window.__fills.find((f) => f.canvas === 't-zoom' && f.style === PLAYHEAD).x,
-    width: document.getElementById('t-zoom').clientWidth,
-  }), PLAYHEAD);
-  near(playhead, width / 2 - 0.75, 0.01, 'the playhead stays in the middle');
-  assert.deepEqual((await closeUp(page)).numbers, ['9', '10', '11', '12'], 'around 20 s: bars 9 to 12');
+  seen = await at(5.1 + 20);
+  near(seen.share, 0.5, 1e-3, 'and scrolls on');
+  assert.deepEqual(seen.numbers, ['9', '10', '11', '12'], 'around 20 s: bars 9 to 12');
   await page.click('#t-play');
   assert.deepEqual(errors, []);
   await page.context().close();

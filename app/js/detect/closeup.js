@@ -50,7 +50,14 @@ export function closeUpAt(t) {
   left = clamp(t - closeUpSpan() / 2);
 }
 
-export const followPlayhead = closeUpAt;
+// While playing: the playhead crosses the close-up from where it starts to the middle, and from
+// there the close-up scrolls under it; a playhead outside it (a jump) brings it there, centred.
+export function followPlayhead(t) {
+  if (!det) return;
+  const span = closeUpSpan();
+  const from = current();
+  if (t < from || t > from + span / 2) left = clamp(t - span / 2);
+}
 
 // Moved by whole bars.
 export function moveCloseUp(bars) {
