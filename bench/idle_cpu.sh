@@ -12,21 +12,19 @@ settle=${2:-10}
 shots=$(mktemp -d "${TMPDIR:-/tmp}/orlenna-idle-bench.XXXXXX")
 source "$root/tests/host/lib.sh"
 source "$root/tests/host/sound_lib.sh"
+source "$root/bench/host_files.sh"
 trap 'stop_sound_server; cleanup; rm -rf "$shots"' EXIT
 
 rhythm_entry=(115 172)  # the sidebar's Rhythm entry
 play=(977 463)          # Rhythm's "▶ Play" at 1200x800
 
-tree_pids() { local pid; for pid in $(pgrep -P "$1"); do echo "$pid"; tree_pids "$pid"; done; }
-# "name ticks" of each process, one line each.
-ticks_of() { for pid in "$@"; do awk '{print $2, $14 + $15}' "/proc/$pid/stat" 2>/dev/null; done | sort; }
 # CPU milliseconds of each process over 10 s.
 ten_seconds() {
   local before after
   before=$(ticks_of "$@")
   sleep 10
   after=$(ticks_of "$@")
-  join <(echo "$before") <(echo "$after") | awk '{ms = ($3 - $2) * 10; total += ms; printf "%s %d ms, ", $1, ms} END {printf "all %d ms", total}'
+  join <(echo "$before") <(echo "$after") | awk '{ms = ($5 - $3) * 10; total += ms; printf "%s %d ms, ", $2, ms} END {printf "all %d ms", total}'
 }
 
 start_sound_server

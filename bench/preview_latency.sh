@@ -7,41 +7,25 @@
 # the memory of the whole program (window, web and network processes, PSS) while its preview plays
 # from the middle for 20 s, against before. A measurement, not a test.
 # usage: bench/preview_latency.sh [RUNS] [SETS]
-#   SETS: comma-separated of wav, mp3, m4a (5 min click tracks at 100 BPM), hours (3 h WAV)
-#   (defaults: 10 runs; wav,mp3,m4a). Programs from build/.
+#   SETS: comma-separated of song (a 5 min WAV click track at 100 BPM), mp3, m4a (the same
+#   encoded), hours (3 h WAV) (defaults: 10 runs; song,mp3,m4a). Programs from build/.
 set -euo pipefail
 root=$(realpath "$(dirname "$0")/..")
 program=$root/build/orlenna-calculator
 drag_source=$root/build/tests/host/drag_source
 runs=${1:-10}
-sets=${2:-wav,mp3,m4a}
+sets=${2:-song,mp3,m4a}
 shots=$(mktemp -d "${TMPDIR:-/tmp}/orlenna-preview-bench.XXXXXX")
 source "$root/tests/host/lib.sh"
 source "$root/tests/host/sound_lib.sh"
+source "$root/bench/host_files.sh"
 trap 'stop_sound_server; cleanup; rm -rf "$shots"' EXIT
 
 zone=(694 360)     # the middle of the drop zone, as tests/host/drop.sh has it
 preview=(934 609)  # "▶ Preview" once a result shows
 overview=(694 443) # the middle of the waveform overview
 
-click_track() {  # FILE SECONDS
-  sox -n -r 44100 -c 2 -b 16 "$1" synth 0.02 sine 1500 fade 0 0.02 0.015 vol 0.5 pad 0 0.58 repeat $(($2 * 10 / 6 - 1))
-}
-declare -A files=([wav]=song.wav [mp3]=song.mp3 [m4a]=song.m4a [hours]=hours.wav)
-for set in ${sets//,/ }; do
-  case $set in
-    wav) click_track "$work/song.wav" 300 ;;
-    mp3) [[ -f $work/song.wav ]] || click_track "$work/song.wav" 300; sox "$work/song.wav" -C 192 "$work/song.mp3" ;;
-    m4a) [[ -f $work/song.wav ]] || click_track "$work/song.wav" 300
-      gst-launch-1.0 -q filesrc location="$work/song.wav" ! wavparse ! audioconvert ! avenc_aac ! mp4mux ! \
-        filesink location="$work/song.m4a" ;;
-    hours) click_track "$work/hours.wav" 10800 ;;
-    *) echo "unknown set $set" >&2; exit 2 ;;
-  esac
-done
-
-tree_pids() { local pid; for pid in $(pgrep -P "$1"); do echo "$pid"; tree_pids "$pid"; done; }
-pss_of() { awk '/^Pss:/ {total += $2} END {print total + 0}' $(printf '/proc/%s/smaps_rollup ' "$@") 2>/dev/null; }
+make_files "$sets"
 
 start_sound_server
 start_program
