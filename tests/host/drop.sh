@@ -111,7 +111,8 @@ for change in delete link; do
   if [[ $change == delete ]]; then rm "$work/$change.wav"; else ln -sf "$work/click-100.wav" "$work/$change.wav"; fi
   wait_said "detect: Could not analyse $change.wav | The file is no longer there" 120 "a file that went ($change)"
   ! said "detect: $change.wav →" || fail "a result was shown for the file that went ($change)"
-  result_shown || fail "the previous result went with the failure ($change; see $shots/result.png)"
+  # Painted a moment after the page says so: while the file was read the result waited, faded.
+  wait_for 30 result_shown || fail "the previous result went with the failure ($change; see $shots/result.png)"
 done
 pass "a file deleted or swapped for a link after the drop fails with a message, the previous result kept"
 

@@ -6,7 +6,9 @@ pulse_pid="" record_pid=""
 start_sound_server() {
   mkdir -m 700 -p "$work/runtime"
   export XDG_RUNTIME_DIR=$work/runtime
-  pulseaudio -n --daemonize=no --exit-idle-time=-1 --log-target=file:"$work/pulse.log" \
+  # Real-time scheduling where it is allowed (as root, or with rtkit): what is recorded is then
+  # what was played, even on a busy machine.
+  pulseaudio -n --daemonize=no --exit-idle-time=-1 --realtime=yes --high-priority=yes --log-target=file:"$work/pulse.log" \
     -L "module-null-sink sink_name=out rate=44100 channels=2" \
     -L "module-native-protocol-unix socket=$work/pulse.sock auth-anonymous=1" &
   pulse_pid=$!
@@ -22,7 +24,9 @@ stop_sound_server() {
 trap 'stop_sound_server; cleanup' EXIT
 
 # record_start FILE: records the sink's output into FILE, 32-bit float mono at 44.1 kHz, until
-# record_stop; its first sample is heard about when this returns.
+# record_stop. Where in the recording a moment of the wall clock falls is not known to better
+# than a second or so (the sound server may hand over some of what it played before), so tests
+# compare lengths of time in it, not moments.
 record_start() {
   parec --device=out.monitor --format=float32le --rate=44100 --channels=1 --raw --latency-msec=10 >"$1" &
   record_pid=$!

@@ -4,7 +4,6 @@ import { $ } from '../dom.js';
 import { S } from '../state.js';
 import { audio } from '../audio.js';
 import { stat } from '../stats.js';
-import { switchTool } from '../nav.js';
 import { det, setDet } from './record.js';
 import { cancelDetection, ensureEngine, detRun } from './engine-host.js';
 import { forgetAudio, prepareAudio, stopPreview } from './preview.js';
@@ -106,7 +105,7 @@ async function finishRun(current, name, steps) {
       detStatus((fault && fault.title) || `Could not analyse ${name}`, (fault && fault.message) || 'Unsupported file', true);
     }
   } finally {
-    if (current()) endRun();
+    if (current() && running) endRun(); // a failure's; an answer has ended its run already
   }
 }
 
@@ -271,7 +270,9 @@ function bindWindowDrops() {
     clearTimeout(gone);
     unmark();
     if (!carriesFiles(event)) return;
-    if (S.tab !== 'tempo') switchTool('tempo');
+    // As a click on its sidebar entry brings it up (navigation sits above the tools, which may not
+    // reach back into it).
+    if (S.tab !== 'tempo') document.querySelector('.tool[data-tool="tempo"]')?.click();
     takeDrop(event);
   });
 }

@@ -9,6 +9,7 @@ import { stat } from '../stats.js';
 import { det } from './record.js';
 import { drawWave } from './wave.js';
 import { windowsOf } from './windows.js';
+import { releaseLent } from './host-files.js';
 import { notePeaks, drawCloseUp, followPlayhead } from './closeup.js';
 
 export const PREVIEW_GAIN = 0.9;
@@ -165,8 +166,9 @@ export function startPreview(from) {
     const at = Math.min(det.duration, positionAt(state, audio().currentTime));
     followPlayhead(at);
     drawWave(at);
-    // The close-up fetches what it lacks only while the preview is not fetching its own.
-    drawCloseUp(at, state.end !== null && !state.fetching);
+    // While the preview plays, the close-up draws what the preview has fetched and fetches nothing
+    // itself, so the two never compete for the host's reads.
+    drawCloseUp(at, false);
     state.raf = requestAnimationFrame(frame);
   };
   state.raf = requestAnimationFrame(frame);
@@ -209,7 +211,9 @@ export function wakeAudio() {
   if (det) guarded(audio);
 }
 
-// A record the page no longer shows lets go of its source.
+// A record the page no longer shows lets go of its source, and the desktop program of its file.
 export function forgetAudio(record) {
-  if (record) record.windows = null;
+  if (!record) return;
+  record.windows = null;
+  releaseLent(record.token);
 }
