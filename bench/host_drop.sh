@@ -16,37 +16,14 @@ runs=${1:-3}
 sets=${2:-short,song,mp3,m4a}
 shots=$(mktemp -d "${TMPDIR:-/tmp}/orlenna-drop-bench.XXXXXX")
 source "$root/tests/host/lib.sh"
+source "$root/bench/host_files.sh"
 trap 'cleanup; rm -rf "$shots"' EXIT
 
 zone=(694 360)  # the middle of the drop zone, as tests/host/drop.sh has it
 
-# A click track: a 20 ms blip every 0.6 s (100 BPM), 44.1 kHz stereo.
-click_track() {  # FILE SECONDS
-  sox -n -r 44100 -c 2 -b 16 "$1" synth 0.02 sine 1500 fade 0 0.02 0.015 pad 0 0.58 repeat $(($2 * 10 / 6 - 1))
-}
-declare -A files=([short]=short.wav [song]=song.wav [mp3]=song.mp3 [m4a]=song.m4a [hours]=hours.wav)
-for set in ${sets//,/ }; do
-  case $set in
-    short) click_track "$work/short.wav" 30 ;;
-    song) click_track "$work/song.wav" 300 ;;
-    mp3) [[ -f $work/song.wav ]] || click_track "$work/song.wav" 300; sox "$work/song.wav" -C 192 "$work/song.mp3" ;;
-    m4a) [[ -f $work/song.wav ]] || click_track "$work/song.wav" 300
-      gst-launch-1.0 -q filesrc location="$work/song.wav" ! wavparse ! audioconvert ! avenc_aac ! mp4mux ! \
-        filesink location="$work/song.m4a" ;;
-    hours) click_track "$work/hours.wav" 10800 ;;
-    *) echo "unknown set $set" >&2; exit 2 ;;
-  esac
-done
+make_files "$sets"
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-# The program's processes (window, web and network processes): fixed once the page has loaded.
-tree_pids() { local pid; for pid in $(pgrep -P "$1"); do echo "$pid"; tree_pids "$pid"; done; }
-# Memory of those processes together, in kB: proportional set sizes, so that the libraries they
-# share are counted once. One awk for all, because the sampling must not compete for the cores
-# with what it measures.
-pss_of() { awk '/^Pss:/ {total += $2} END {print total + 0}' $(printf '/proc/%s/smaps_rollup ' "$@") 2>/dev/null; }
-# CPU ticks of each of the program's processes and of Xvfb, as "pid name ticks" lines.
-ticks_of() { for pid in "$@"; do awk '{print $1, $2, $14 + $15}' "/proc/$pid/stat" 2>/dev/null; done | sort; }
 median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 # One drop first, unmeasured: it fills the caches the program has on every start after its first

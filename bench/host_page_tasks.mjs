@@ -1,7 +1,8 @@
 // The page's thread while the desktop program analyses a dropped file: the longest task (Long Tasks
 // API) from the drop until the program's answer arrives, and while the answer is shown and the
 // preview made ready. The program is stood in for by routes in headless Chromium, answering after
-// DELAY ms with a result and a full overview. A measurement, not a test.
+// DELAY ms with a result, then the overview and the preview's audio as the page asks for them, and
+// its progress meanwhile. A measurement, not a test.
 //
 //   node bench/host_page_tasks.mjs [--runs 5] [--delay 1500]   (ORLENNA_PAGE: the bundled page)
 import { parseArgs } from 'node:util';
@@ -26,11 +27,23 @@ const longest = [];
 for (let run = 0; run < RUNS; run++) {
   const { page, context } = await openPage(browser, { url: server.url, stored: null, init: watch });
   await page.route('**/dropped/', (r) => r.fulfill({ json: [{ token: 't1', name: 'song.wav' }] }));
-  await page.route('**/dropped/t1', (r) => r.fulfill({ body: wav, contentType: 'audio/wav' }));
+  await page.route('**/progress/t1', (r) => r.fulfill({ json: { read: 0.5 } }));
   await page.route('**/analysis/t1', async (r) => {
     await new Promise((done) => setTimeout(done, DELAY));
     await page.evaluate(() => { window.__answered = performance.now(); });
-    await r.fulfill({ json: { ok: true, duration: 300, peaks, result: { bpm: 120, beatOffset: 0.1, downbeat: 0, confidence: 0.8, snapped: null, alternatives: [60] } } });
+    await r.fulfill({ json: { ok: true, duration: 300, result: { bpm: 120, beatOffset: 0.1, downbeat: 0, confidence: 0.8, snapped: null, alternatives: [60] } } });
+  });
+  await page.route('**/overview/t1', (r) => r.fulfill({ body: Buffer.from(new Float32Array(peaks).buffer) }));
+  // The preview's audio: the WAV's samples after its 44-byte header, as the program decodes them.
+  await page.route('**/preview/t1', (r) => r.fulfill({ json: { ok: true, sampleRate: 44100, channels: 2, frames: 300 * 44100 } }));
+  await page.route(/\/preview\/t1\/\d+\/\d+$/, (r) => {
+    const [first, count] = r.request().url().split('/').slice(-2).map(Number);
+    const frames = Math.max(0, Math.min(count, 300 * 44100 - first));
+    const planes = new Float32Array(2 * frames);
+    for (let i = 0; i < frames; i++) {
+      for (let c = 0; c < 2; c++) planes[c * frames + i] = wav.readInt16LE(44 + 4 * (first + i) + 2 * c) / 32768;
+    }
+    return r.fulfill({ body: Buffer.from(planes.buffer), contentType: 'application/octet-stream' });
   });
   await page.waitForTimeout(2000); // past the page's own start
   const dropped = await page.evaluate(() => {

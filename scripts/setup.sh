@@ -24,6 +24,8 @@ packages=(
   libclang-rt-14-dev
   # page bundling and browser tests
   nodejs npm chromium
+  # a sound server with a null sink, so that host tests can record what the program plays
+  pulseaudio pulseaudio-utils
   # host smoke tests under a virtual display
   xvfb xauth x11-utils xdotool imagemagick dbus-x11 dbus-daemon at-spi2-core sqlite3
   # the brand, the donation cup and other symbols drawn as emoji

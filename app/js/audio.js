@@ -18,6 +18,52 @@ const TICK = { dur: 0.09, decayRate: 55 };
 const TRIAD = { dur: 1.25, peak: 0.14, decayRate: 2.9, strumS: 0.045 };
 const SINE = { dur: 1.6, peak: 0.55, decayRate: 2.1 };
 
+// A running context keeps the system's audio stream open and its audio thread waking even in
+// silence, a few percent of a core for as long as the page lives. So it is suspended once this
+// long (seconds) has passed since the last sound ended, and resumed by the next.
+export const IDLE_S = 4;
+let soundingUntil = 0; // when the latest sound scheduled ends, in seconds on the audio clock
+let holds = 0; // players and previews running now, however long their silences
+let idleTimer = null;
+let suspending = null; // a suspension asked for and not yet done
+
+function armIdle() {
+  clearTimeout(idleTimer);
+  idleTimer = null;
+  if (!AC || holds > 0) return;
+  const wait = Math.max(0, soundingUntil - AC.currentTime) + IDLE_S;
+  idleTimer = setTimeout(suspendIfIdle, wait * 1000);
+}
+
+function suspendIfIdle() {
+  idleTimer = null;
+  if (!AC || holds > 0 || AC.state !== 'running') return;
+  // The clock may have stood still for a while (a busy machine): the last sound is not over yet.
+  if (AC.currentTime < soundingUntil) {
+    armIdle();
+    return;
+  }
+  const ctx = AC;
+  suspending = Promise.resolve(ctx.suspend?.())
+    .catch(() => {})
+    .finally(() => { suspending = null; });
+}
+
+// Keeps the context running until the returned function is called: for whatever plays on
+// through silences longer than IDLE_S (a slow metronome, a preview waiting for its audio).
+export function holdAudio() {
+  holds += 1;
+  clearTimeout(idleTimer);
+  idleTimer = null;
+  let held = true;
+  return () => {
+    if (!held) return;
+    held = false;
+    holds -= 1;
+    armIdle();
+  };
+}
+
 // Creating the context may fail (no audio at all): that failure is the caller's to handle, so a
 // player that cannot sound never enters its playing state.
 export function audio() {
@@ -28,8 +74,10 @@ export function audio() {
     tickWave = ctx.createPeriodicWave(new Float32Array([0, 0, 0]), new Float32Array([0, 1, 0.35]));
     AC = ctx;
   }
-  // Autoplay rules may hold the context suspended; sounds are scheduled now all the same.
-  if (AC.state === 'suspended') AC.resume()?.catch?.(() => {});
+  // Autoplay rules, or the idle rule above, may hold the context suspended; sounds are
+  // scheduled now all the same. A resumption asked for during a suspension follows it.
+  if (AC.state === 'suspended' || suspending) AC.resume()?.catch?.(() => {});
+  armIdle();
   return AC;
 }
 
@@ -52,6 +100,8 @@ export function voice(ctx, { freq, wave, t0, dur, peak, decayRate }) {
   gain.connect(ctx.destination);
   osc.start(t0);
   osc.stop(t0 + dur);
+  soundingUntil = Math.max(soundingUntil, t0 + dur);
+  armIdle();
   return () => gain.disconnect();
 }
 

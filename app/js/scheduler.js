@@ -13,6 +13,8 @@
 // After a stall of the timer longer than the look-ahead, events already past are skipped rather
 // than sounded late in a burst: the grid itself never shifts.
 
+import { holdAudio } from './audio.js';
+
 // How far ahead of the audio clock events are placed. Generous, so that a loaded machine's timer
 // stalls rarely outlast it: changes are heard at once all the same, since they place the queued
 // events again, and stopping takes the queued events off the output.
@@ -155,14 +157,19 @@ export function startRun(env, run) {
   return { stop, reschedule };
 }
 
-// The page's own clocks, timer and frames, with the audio clock of `ctx`.
+// The page's own clocks, timer and frames, with the audio clock of `ctx`. While its timer runs,
+// a player keeps the audio context awake, however long the silences between its sounds.
 export function pageEnv(ctx) {
   return {
     audioTime: () => (ctx.state === 'running' ? ctx.currentTime : null),
     pageTime: () => performance.now() / 1000,
     every(ms, fn) {
+      const release = holdAudio();
       const id = setInterval(fn, ms);
-      return () => clearInterval(id);
+      return () => {
+        clearInterval(id);
+        release();
+      };
     },
     onFrame(fn) {
       const id = requestAnimationFrame(fn);

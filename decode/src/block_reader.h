@@ -20,6 +20,9 @@ class BlockReader {
   // error() then describes.
   virtual std::size_t read(float* out, std::size_t maxFrames) = 0;
   virtual std::string error() const = 0;
+  // Makes the next read() start at `frame`; false where the decoder cannot seek (the position
+  // is then unknown, and the caller reads from a fresh reader instead).
+  virtual bool seek(std::uint64_t /*frame*/) { return false; }
 };
 
 struct OpenResult {
@@ -30,6 +33,8 @@ struct OpenResult {
   bool cancelled = false;
 };
 
+// The decoder for the kind of file the descriptor holds (see decode_audio.cpp).
+OpenResult openReader(int fd, const DecodeControl& control);
 OpenResult openWithMpg123(int fd);
 OpenResult openWithSndfile(int fd);
 // `cancel` is also watched while GStreamer looks into the file.

@@ -44,7 +44,8 @@ std::string impossibleRate(double rate) {
 // libsndfile's words when GStreamer finds no audio either (unless GStreamer knows the format but
 // lacks its decoder, which is then the reason), so that a file that is not audio gets the same
 // message whichever decoder saw it last.
-decoding::OpenResult openReader(int fd, Container kind, const DecodeControl& control) {
+decoding::OpenResult openByKind(int fd, const DecodeControl& control) {
+  const Container kind = sniffContainer(fd);
   if (kind == Container::IsoMedia) {
     if (!hasIsoMediaIndex(fd)) return {nullptr, messages::NO_INDEX};
     return decoding::openWithGstreamer(fd, control.cancel);
@@ -59,15 +60,11 @@ decoding::OpenResult openReader(int fd, Container kind, const DecodeControl& con
 DecodeStatus decodeOpenFile(int fd, const std::function<bool(const AudioFormat&)>& begin,
                             const std::function<void(const float*, std::size_t)>& block,
                             const DecodeControl& control) {
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) return failure(messages::EMPTY);
-  decoding::OpenResult opened = openReader(fd, sniffContainer(fd), control);
+  decoding::OpenResult opened = decoding::openReader(fd, control);
   if (opened.cancelled) return cancelledStatus();
   if (!opened.reader) return failure(opened.error);
   decoding::BlockReader& reader = *opened.reader;
   const AudioFormat format = reader.format();
-  if (!(format.sampleRate >= 1 && format.sampleRate <= MAX_POSSIBLE_RATE)) return failure(impossibleRate(format.sampleRate));
-  if (format.channels < 1) return failure(messages::NO_AUDIO);
   if (!begin(format)) return {};
 
   // Sized in samples, so a file of many channels needs no more memory than a stereo one;
@@ -94,6 +91,19 @@ DecodeStatus decodeOpenFile(int fd, const std::function<bool(const AudioFormat&)
 }
 
 }  // namespace
+
+// A reader only for a format the engine can be given: a file that declares an impossible rate
+// or no channels is refused here, for decoding it whole and for reading it a window at a time.
+decoding::OpenResult decoding::openReader(int fd, const DecodeControl& control) {
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) return {nullptr, messages::EMPTY};
+  OpenResult opened = openByKind(fd, control);
+  if (!opened.reader) return opened;
+  const AudioFormat format = opened.reader->format();
+  if (!(format.sampleRate >= 1 && format.sampleRate <= MAX_POSSIBLE_RATE)) return {nullptr, impossibleRate(format.sampleRate)};
+  if (format.channels < 1) return {nullptr, messages::NO_AUDIO};
+  return opened;
+}
 
 DecodeStatus decodeAudio(const AudioSource& source,
                          const std::function<bool(const AudioFormat&)>& begin,

@@ -32,6 +32,9 @@ constexpr GstClockTime WAIT = 50 * GST_MSECOND;
 // Finding the format and the first samples never takes long; a file that has shown no
 // audio after this is not one we can read.
 constexpr GstClockTime FIRST_SAMPLES_LIMIT = 60 * GST_SECOND;
+// Decoded and dropped before a window that a seek starts: an AAC frame is only right once the
+// one before it has been decoded too.
+constexpr std::uint64_t SEEK_PREROLL_FRAMES = 4096;
 
 void initialiseOnce() {
   static std::once_flag once;
@@ -236,6 +239,11 @@ class GstreamerReader final : public BlockReader {
   std::size_t read(float* out, std::size_t maxFrames) override {
     const std::size_t frameBytes = sizeof(float) * static_cast<std::size_t>(format_.channels);
     std::size_t done = 0;
+    // Silence where a seek landed after the frame asked for, so that frames keep their places.
+    const auto silent = static_cast<std::size_t>(std::min<std::uint64_t>(pad_, maxFrames));
+    std::fill(out, out + silent * static_cast<std::size_t>(format_.channels), 0.0f);
+    pad_ -= silent;
+    done = silent;
     while (done < maxFrames) {
       if (current_ == nullptr && !next()) break;
       const std::size_t left = (map_.size - used_) / frameBytes;
@@ -251,6 +259,41 @@ class GstreamerReader final : public BlockReader {
   }
 
   std::string error() const override { return error_; }
+
+  // A flushing seek to the packet at or before a little ahead of `frame`; the buffers that follow
+  // say by their timestamps where they begin, so that what lies before `frame` is dropped (a
+  // decoder may also hand over a stray sliver after a seek, which this drops too), and a start
+  // after it made up with silence.
+  bool seek(std::uint64_t frame) override {
+    if (pipeline_ == nullptr || format_.sampleRate < 1) return false;
+    if (current_ != nullptr) release();
+    pad_ = 0;
+    const auto rate = static_cast<guint64>(format_.sampleRate);
+    // A decoder of overlapping frames (AAC) gets a few frames before the window to settle in.
+    const std::uint64_t from = frame > SEEK_PREROLL_FRAMES ? frame - SEEK_PREROLL_FRAMES : 0;
+    const auto at = static_cast<gint64>(gst_util_uint64_scale(from, GST_SECOND, rate));
+    if (!gst_element_seek_simple(pipeline_, GST_FORMAT_TIME,
+                                 static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT |
+                                                           GST_SEEK_FLAG_SNAP_BEFORE),
+                                 at))
+      return false;
+    error_.clear();
+    const std::size_t frameBytes = sizeof(float) * static_cast<std::size_t>(format_.channels);
+    for (;;) {
+      if (!next()) return error_.empty();  // past the end: reads give nothing
+      const GstClockTime pts = GST_BUFFER_PTS(gst_sample_get_buffer(current_));
+      if (!GST_CLOCK_TIME_IS_VALID(pts)) return true;
+      const std::uint64_t begins = gst_util_uint64_scale_round(pts, rate, GST_SECOND);
+      const std::uint64_t frames = map_.size / frameBytes;
+      if (begins + frames <= frame) {
+        release();
+        continue;
+      }
+      if (begins > frame) pad_ = begins - frame;
+      else used_ = static_cast<std::size_t>(frame - begins) * frameBytes;
+      return true;
+    }
+  }
 
  private:
   // A missing decoder is the reason, whatever else went wrong after it.
@@ -328,6 +371,7 @@ class GstreamerReader final : public BlockReader {
   GstMapInfo map_{};
   bool mapped_ = false;
   std::size_t used_ = 0;
+  std::uint64_t pad_ = 0;  // frames of silence owed before the next buffer's
   std::string error_;
   std::string missing_;  // the message of a decoder found missing
 };

@@ -47,6 +47,14 @@ class Mpg123Reader final : public BlockReader {
 
   std::string error() const override { return error_; }
 
+  // Exact to the sample: the whole stream was scanned when the file was opened.
+  bool seek(std::uint64_t frame) override {
+    if (mpg123_seek(handle_.get(), static_cast<off_t>(frame), SEEK_SET) < 0) return false;
+    ended_ = false;
+    error_.clear();
+    return true;
+  }
+
  private:
   void fail(int status) {
     ended_ = true;

@@ -58,6 +58,10 @@ class SndfileReader final : public BlockReader {
     return got > 0 ? static_cast<std::size_t>(got) : 0;
   }
 
+  bool seek(std::uint64_t frame) override {
+    return info_.seekable != 0 && sf_seek(file_, static_cast<sf_count_t>(frame), SEEK_SET) >= 0;
+  }
+
   // A decoder that stops on damaged data says so here; a file cut short simply ends.
   std::string error() const override {
     return sf_error(file_) != SF_ERR_NO_ERROR ? restated(sf_strerror(file_)) : std::string();

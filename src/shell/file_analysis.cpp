@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "orlenna/decode.h"
 
@@ -25,29 +26,38 @@ std::string analysis_json(const AudioAnalysis& analysed) {
                                  {"confidence", found.confidence},
                                  {"snapped", snapped},
                                  {"alternatives", found.alternatives}};
-  // Peaks travel as the doubles their floats are, so the page's Float32Array gets them back exactly.
-  return nlohmann::json{{"ok", true}, {"duration", outcome.duration}, {"result", result}, {"peaks", outcome.overview}}
-      .dump();
+  return nlohmann::json{{"ok", true}, {"duration", outcome.duration}, {"result", result}}.dump();
 }
 
-std::string analyse_open_file(const OpenFile& file, const std::string& name, const std::atomic<bool>& cancel) {
+std::string progress_json(std::optional<double> read) {
+  nlohmann::json answer = {{"read", nullptr}};
+  if (read) answer["read"] = *read;
+  return answer.dump();
+}
+
+AnalysisAnswer analyse_open_file(const OpenFile& file, const std::string& name, const std::atomic<bool>& cancel,
+                                 const Progress& progress) {
   if (std::string why = file.changed(); !why.empty()) return failure_json(why);
-  const AudioAnalysis analysed = analyzeAudio({name, file.fd()}, {&cancel, {}});
+  AudioAnalysis analysed = analyzeAudio({name, file.fd()}, {&cancel, progress});
   if (analysed.status.cancelled || cancel.load()) return failure_json(superseded);
   if (!analysed.status.error.empty()) return failure_json(analysed.status.error);
   // Written to, or replaced, while it was being read: what was read may be neither version.
   if (std::string why = file.changed(); !why.empty()) return failure_json(why);
-  return analysis_json(analysed);
+  return {analysis_json(analysed), std::move(analysed.outcome.overview)};
 }
 
 struct FileAnalyses::Job {
   std::atomic<bool> cancel{false};
   std::atomic<bool> finished{false};
+  std::atomic<double> read{0};  // written by the analysing thread
   // The rest is touched on the window's thread only.
   std::weak_ptr<const OpenFile> file;  // which file: a file let go of matches no later one
   Reply reply;                         // none yet for a prepared run
   std::optional<std::string> kept;     // a prepared run's answer, until it is asked for
+  std::vector<float> overview;         // its overview, once it has answered
   bool answered = false;
+
+  bool of(const OpenFile& other) const { return file.lock().get() == &other; }
 
   void answer(std::string json) {
     if (answered) return;
@@ -120,12 +130,40 @@ std::shared_ptr<FileAnalyses::Job> FileAnalyses::run(std::shared_ptr<const OpenF
   job->reply = std::move(reply);
   threads_.emplace_back(job, std::thread([job, file = std::move(file), name = std::move(name), analyse = analyse_,
                                           post = post_]() mutable {
-    std::string json = analyse(*file, name, job->cancel);
+    AnalysisAnswer answer = analyse(*file, name, job->cancel, [&job](double share) { job->read = share; });
     file.reset();  // the descriptor closes as soon as no one needs it
-    post([job, json = std::move(json)]() mutable { job->answer(std::move(json)); });
+    post([job, answer = std::move(answer)]() mutable {
+      job->overview = std::move(answer.overview);
+      job->answer(std::move(answer.json));
+    });
     job->finished = true;
   }));
   return job;
+}
+
+const FileAnalyses::Job* FileAnalyses::job_of(const OpenFile& file) const {
+  if (asked_ && !asked_->answered && asked_->of(file)) return asked_.get();
+  if (prepared_ && !prepared_->cancel && prepared_->of(file)) return prepared_.get();
+  return nullptr;
+}
+
+std::optional<double> FileAnalyses::progress(const OpenFile& file) const {
+  const Job* job = job_of(file);
+  if (job == nullptr) return std::nullopt;
+  return job->read.load();
+}
+
+void FileAnalyses::cancel(const OpenFile& file) {
+  if (asked_ && asked_->of(file)) {
+    asked_->cancel = true;
+    asked_->answer(failure_json(superseded));
+  }
+  if (prepared_ && prepared_->of(file)) std::exchange(prepared_, nullptr)->cancel = true;
+}
+
+std::optional<std::vector<float>> FileAnalyses::overview(const OpenFile& file) const {
+  if (!asked_ || !asked_->answered || asked_->overview.empty() || !asked_->of(file)) return std::nullopt;
+  return asked_->overview;
 }
 
 }  // namespace orlenna::shell

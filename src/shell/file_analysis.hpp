@@ -22,26 +22,45 @@ struct AudioAnalysis;
 
 namespace orlenna::shell {
 
-// The answer the page reads:
+// The answer the page reads, small so that the tempo shows at once:
 //   {"ok":true,"duration":s,"result":{"bpm":…,"beatOffset":…,"downbeat":…,"confidence":…,
-//    "snapped":{"beats":…,"bars":…}|null,"alternatives":[…]},"peaks":[1600 numbers]}
+//    "snapped":{"beats":…,"bars":…}|null,"alternatives":[…]}}
 //   {"ok":false,"error":"…"}
+// The waveform overview follows when the page asks for it (FileAnalyses::overview).
 std::string analysis_json(const AudioAnalysis& analysed);
 std::string failure_json(std::string_view message);
+
+// How far an analysis has read its file, as the page polls it: {"read":share} while one runs
+// (share -1 while the file's length is unknown), {"read":null} when none does.
+std::string progress_json(std::optional<double> read);
 
 // The message of an analysis the page abandoned for a newer one; the page never shows it.
 inline constexpr std::string_view superseded = "superseded";
 
+// An analysis's answer for the page, and on success the overview's columns.
+struct AnalysisAnswer {
+  AnalysisAnswer(std::string json_text, std::vector<float> columns = {})
+      : json(std::move(json_text)), overview(std::move(columns)) {}
+  std::string json;
+  std::vector<float> overview;
+};
+
+// How far an analysis has got: the share of the file read so far (0..1), or -1 while the file's
+// length is unknown. Called on the analysing thread.
+using Progress = std::function<void(double)>;
+
 // Decodes and analyses `file` through its descriptor; blocks. Stops early, with `superseded`,
 // once `cancel` is set.
-std::string analyse_open_file(const OpenFile& file, const std::string& name, const std::atomic<bool>& cancel);
+AnalysisAnswer analyse_open_file(const OpenFile& file, const std::string& name, const std::atomic<bool>& cancel,
+                                 const Progress& progress);
 
 class FileAnalyses {
  public:
   // Runs a task on the window's thread, later; the replies are given there.
   using Post = std::function<void(std::function<void()>)>;
   using Reply = std::function<void(std::string json)>;
-  using Analyse = std::function<std::string(const OpenFile&, const std::string&, const std::atomic<bool>&)>;
+  using Analyse =
+      std::function<AnalysisAnswer(const OpenFile&, const std::string&, const std::atomic<bool>&, const Progress&)>;
 
   explicit FileAnalyses(Post post, Analyse analyse = analyse_open_file);
   // Abandons what runs and waits for its thread, which stops within one block of decoding.
@@ -61,10 +80,18 @@ class FileAnalyses {
   // otherwise delay the first analysis. Later calls do nothing.
   void warm_up(std::function<void()> work);
 
+  // The share of `file` read by its analysis (see Progress); nullopt when none runs for it.
+  std::optional<double> progress(const OpenFile& file) const;
+  // The user gave up on `file`: its analysis stops, and a waiting request is answered `superseded`.
+  void cancel(const OpenFile& file);
+  // The overview of the latest analysis the page was answered, when it was of `file`.
+  std::optional<std::vector<float>> overview(const OpenFile& file) const;
+
  private:
   struct Job;
   void reap();
   std::shared_ptr<Job> run(std::shared_ptr<const OpenFile> file, std::string name, Reply reply);
+  const Job* job_of(const OpenFile& file) const;
   Post post_;
   Analyse analyse_;
   std::shared_ptr<Job> asked_;     // the run the page waits for

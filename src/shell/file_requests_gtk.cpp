@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "shell/analysis_requests_gtk.hpp"
 #include "shell/byte_ranges.hpp"
 #include "shell/file_requests_gtk.hpp"
 #include "shell/file_services_gtk.hpp"
@@ -96,6 +97,7 @@ void answer_waiting_listings(FileServices& services) {
 }
 
 bool answer_file_request(WebKitURISchemeRequest* request, std::string_view path, FileServices& services) {
+  if (answer_analysis_request(request, path, services)) return true;
   const DropRequest asked = route_drop_request(path);
   if (asked.kind == DropRequestKind::not_ours) return false;
   if (asked.kind == DropRequestKind::listing) {

@@ -4,12 +4,14 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "shell/dropped_files.hpp"
 #include "shell/file_analysis.hpp"
+#include "shell/preview_audio.hpp"
 
 namespace orlenna::shell {
 
@@ -21,6 +23,8 @@ struct GivenFile {
 struct FileServices {
   DroppedFiles dropped;
   FileAnalyses analyses;
+  // Shared with the worker threads that decode its windows, which may outlive the view.
+  std::shared_ptr<PreviewAudio> previews = std::make_shared<PreviewAudio>();
   std::vector<WebKitURISchemeRequest*> waiting_listings;  // each holds a reference until answered
 
   FileServices();

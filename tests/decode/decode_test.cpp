@@ -3,7 +3,9 @@
 // and orlenna-bpm, which reads through it, on M4A files and on a file of 1024 channels.
 #include "orlenna/decode.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 #include "decode_fixture.h"
@@ -144,6 +146,125 @@ TEST_F(DecodeTest, CommandLineReadsM4a) {
   std::string expected = wav.out;
   expected.replace(expected.find("beat.wav"), 8, "beat-alac.m4a");
   EXPECT_EQ(alac.out, expected);
+}
+
+// Every frame of a file as decodeAudio gives it, interleaved.
+std::vector<float> wholeFile(const std::string& file, AudioFormat& format) {
+  std::vector<float> all;
+  const DecodeStatus status = decodeAudio(
+      {file, -1},
+      [&](const AudioFormat& f) {
+        format = f;
+        return true;
+      },
+      [&](const float* block, std::size_t frames) {
+        all.insert(all.end(), block, block + frames * static_cast<std::size_t>(format.channels));
+      });
+  EXPECT_TRUE(status.ok()) << file << ": " << status.error;
+  return all;
+}
+
+// The largest difference between a window read from `first` and the same frames of the whole file.
+float windowError(const std::vector<float>& whole, const std::vector<float>& window, std::size_t first, int channels) {
+  float worst = 0;
+  for (std::size_t i = 0; i < window.size(); ++i)
+    worst = std::max(worst, std::fabs(window[i] - whole[first * static_cast<std::size_t>(channels) + i]));
+  return worst;
+}
+
+// The root mean square of the difference between a stereo window read from `first` and the whole
+// file's frames `lag` frames further on, over the frames both have.
+double rmsDifference(const std::vector<float>& whole, const std::vector<float>& window, std::size_t first, long lag) {
+  double sum = 0;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < window.size(); ++i) {
+    const long at = static_cast<long>(2 * first + i) + 2 * lag;
+    if (at < 0 || static_cast<std::size_t>(at) >= whole.size()) continue;
+    const double d = window[i] - whole[static_cast<std::size_t>(at)];
+    sum += d * d;
+    ++count;
+  }
+  return std::sqrt(sum / static_cast<double>(std::max<std::size_t>(count, 1)));
+}
+
+// A window of a lossy file is where it belongs when it matches the whole file's frames at their
+// own place better than one frame either side or further off. (An AAC decoder fills noisy bands
+// with noise of its own, so after a seek the samples differ a little everywhere.)
+void expectInPlace(const std::vector<float>& whole, const std::vector<float>& window, std::size_t first,
+                   const std::string& what) {
+  const double here = rmsDifference(whole, window, first, 0);
+  for (const long lag : {-64L, -8L, -2L, -1L, 1L, 2L, 8L, 64L})
+    EXPECT_LT(here, rmsDifference(whole, window, first, lag)) << what << ": it fits " << lag << " frames off better";
+  EXPECT_LT(here, 0.2 * rmsDifference(whole, std::vector<float>(window.size(), 0.0f), first, 0)) << what;
+}
+
+TEST_F(DecodeTest, WindowsFromAnyPointAreTheFramesOfTheWholeFile) {
+  AudioFormat wavFormat;
+  const std::vector<float> stereo = wholeFile(path("beat.wav"), wavFormat);
+  writeWav(path("beat.flac"), stereo, 2, 44100, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+  writeWav(path("beat.ogg"), stereo, 2, 44100, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+  // Lossless formats decode to the very same frames wherever a window starts, and so do the MP3 and
+  // Vorbis decoders within rounding; AAC's differs a little after a seek, never by a misplaced frame.
+  constexpr float inPlace = -1;  // checked by expectInPlace
+  const struct {
+    const char* name;
+    float tolerance;
+  } files[] = {{"beat.wav", 0}, {"beat.flac", 0}, {"beat-alac.m4a", 0},
+               {"beat.ogg", 1e-3f}, {"beat.mp3", 1e-3f}, {"beat-aac.m4a", inPlace}};
+  for (const auto& [name, tolerance] : files) {
+    const auto expectWindow = [&, name = name, tolerance = tolerance](const std::vector<float>& whole,
+                                                                      const std::vector<float>& window,
+                                                                      std::size_t first, const std::string& what) {
+      if (tolerance == inPlace)
+        expectInPlace(whole, window, first, std::string(name) + " " + what);
+      else
+        EXPECT_LE(windowError(whole, window, first, 2), tolerance) << name << " " << what;
+    };
+    AudioFormat format;
+    const std::vector<float> whole = wholeFile(path(name), format);
+    const std::size_t frames = whole.size() / 2;
+    DecodeStatus status;
+    const auto windows = AudioWindows::open({path(name), -1}, status);
+    ASSERT_TRUE(windows) << name << ": " << status.error;
+    ASSERT_EQ(windows->format().channels, 2) << name;
+    ASSERT_EQ(windows->format().sampleRate, 44100) << name;
+
+    // Played on from the start: a short first window, then longer ones, join into the whole file.
+    std::vector<float> joined;
+    std::vector<float> window;
+    for (std::size_t at = 0, size = 22050;; at += size, size = 88200) {
+      status = windows->read(at, size, window);
+      ASSERT_TRUE(status.ok()) << name << ": " << status.error;
+      if (window.empty()) break;
+      joined.insert(joined.end(), window.begin(), window.end());
+    }
+    EXPECT_EQ(joined, whole) << name;
+
+    // Elsewhere: ahead, back, near the end, and past it.
+    for (const double seconds : {7.3, 2.1, 9.05}) {
+      const auto first = static_cast<std::size_t>(seconds * 44100);
+      status = windows->read(first, 44100, window);
+      ASSERT_TRUE(status.ok()) << name << " at " << seconds << " s: " << status.error;
+      ASSERT_EQ(window.size(), 2u * std::min<std::size_t>(44100, frames - first)) << name << " at " << seconds << " s";
+      expectWindow(whole, window, first, "at " + std::to_string(seconds) + " s");
+    }
+    // The file ends in silence, where only the length can tell a misplaced window.
+    status = windows->read(frames - 100, 1000, window);
+    EXPECT_TRUE(status.ok()) << name;
+    EXPECT_EQ(window.size(), 200u) << name << ": the last 100 frames";
+    status = windows->read(frames + 5000, 1000, window);
+    EXPECT_TRUE(status.ok()) << name;
+    EXPECT_TRUE(window.empty()) << name << ": past the end";
+  }
+}
+
+TEST_F(DecodeTest, WindowsNameWhatTheyCannotOpen) {
+  std::ofstream(path("words.wav")) << "not a sound";
+  DecodeStatus status;
+  EXPECT_FALSE(AudioWindows::open({path("words.wav"), -1}, status));
+  EXPECT_FALSE(status.error.empty());
+  EXPECT_FALSE(AudioWindows::open({path("nothing-here.wav"), -1}, status));
+  EXPECT_FALSE(status.error.empty());
 }
 
 }  // namespace

@@ -30,7 +30,8 @@
 //               'oscillator':    type ('sine', … or 'custom'), wave (a wave id or null),
 //                                frequency and detune (params), start, stop (seconds or null)
 //               'gain':          gain (param)
-//               'buffer-source': buffer ({ duration, length, sampleRate, channels } or null),
+//               'buffer-source': buffer ({ duration, length, sampleRate, channels, head } or null;
+//                                head: channel 0's first sample when the buffer was given),
 //                                start ({ when, offset, duration } or null), stop, playbackRate (param)
 //               'filter':        type, frequency, Q, gain (params)   (createBiquadFilter)
 //               a param is { value, events: [{ m, v, t, tc? }] }, m the method name:
@@ -196,7 +197,10 @@ function install(opts) {
         get: () => buffer,
         set: (b) => {
           buffer = b;
-          obj.rec.buffer = b && { duration: b.duration, length: b.length, sampleRate: b.sampleRate, channels: b.numberOfChannels };
+          obj.rec.buffer = b && {
+            duration: b.duration, length: b.length, sampleRate: b.sampleRate, channels: b.numberOfChannels,
+            head: b.length ? b.getChannelData(0)[0] : null, // what the buffer held when it was given
+          };
         },
       });
       Object.defineProperty(obj, 'loop', { get: () => obj.rec.loop, set: (v) => { obj.rec.loop = !!v; } });

@@ -319,14 +319,82 @@ test('the chooser analyses the same file twice, and of several dropped files onl
   await page.context().close();
 });
 
-test('a drop beside the zone does nothing and the window never opens the file', async () => {
+test('a file dropped anywhere on the window is analysed on the Tempo tool, which comes up', async () => {
   const { page, errors } = await open(watchWorkers);
-  await drop(page, [CLICK], '.head');
-  const over = await page.evaluate(() => !document.body.dispatchEvent(new DragEvent('dragover', { bubbles: true, cancelable: true })));
-  assert.equal(over, true);
-  assert.equal(await page.evaluate(() => window.__dropPrevented), true);
-  assert.equal((await zone(page)).title, 'Drop an audio file here');
-  assert.deepEqual(await workers(page), []);
+  await page.click('.tool[data-tool="pitch"]');
+  // Dragged over the window, a frame says where the file goes.
+  const framed = await page.evaluate(() => {
+    const data = new DataTransfer();
+    data.items.add(new File(['x'], 'a.wav', { type: 'audio/wav' }));
+    const prevented = !document.body.dispatchEvent(new DragEvent('dragover', { dataTransfer: data, bubbles: true, cancelable: true }));
+    return { prevented, shown: getComputedStyle(document.body, '::after').content };
+  });
+  assert.deepEqual(framed, { prevented: true, shown: '"Drop to find the tempo"' });
+  await drop(page, [CLICK], '#tab-pitch .head');
+  assert.equal(await page.evaluate(() => window.__dropPrevented), true, 'the window never opens the file itself');
+  await settled(page);
+  assert.equal(await page.evaluate(() => window.S.tab), 'tempo');
+  assert.equal(await page.evaluate(() => document.getElementById('tab-tempo').classList.contains('active')), true);
+  assert.equal((await zone(page)).tempo, '120');
+  assert.equal(await page.evaluate(() => document.body.classList.contains('filedrag')), false, 'the frame goes with the drop');
+  // A drag of something else (text) is left alone.
+  const text = await page.evaluate(() => {
+    const data = new DataTransfer();
+    data.setData('text/plain', 'hello');
+    document.body.dispatchEvent(new DragEvent('dragover', { dataTransfer: data, bubbles: true, cancelable: true }));
+    return document.body.classList.contains('filedrag');
+  });
+  assert.equal(text, false);
+  assert.equal((await workers(page)).length, 1);
+  assert.deepEqual(errors, []);
+  await page.context().close();
+});
+
+test('a long analysis shows its progress and can be cancelled; meanwhile the previous result waits', async () => {
+  const { page, errors } = await open(watchWorkers, holdNextDecode);
+  await drop(page, [CLICK]);
+  await settled(page);
+  const result = await zone(page);
+  const actions = () => page.evaluate(() => ['t-half', 't-double', 't-play', 't-use'].map((id) => document.getElementById(id).disabled));
+  assert.deepEqual(await actions(), [false, false, false, false]);
+
+  await page.evaluate(() => { window.__holdDecode = true; });
+  await drop(page, [{ name: 'long.wav', click: { bpm: 100, seconds: 12 } }]);
+  // While it decodes: how far is unknown, the bar says so; the previous result's actions wait.
+  await page.waitForFunction(() => !document.getElementById('t-progress').hidden);
+  assert.deepEqual(await page.evaluate(() => ({
+    unknown: document.getElementById('t-progbar').classList.contains('unknown'),
+    text: document.getElementById('t-progtext').textContent,
+    faded: document.getElementById('t-detect').classList.contains('analysing'),
+  })), { unknown: true, text: '', faded: true });
+  assert.deepEqual(await actions(), [true, true, true, true]);
+  await page.click('#t-half', { force: true });
+  assert.equal((await zone(page)).tempo, '120', 'a waiting action does nothing');
+
+  await page.click('#t-cancel');
+  assert.deepEqual(await zone(page), { ...result, title: 'Drop another file' });
+  assert.equal(await page.evaluate(() => document.getElementById('t-progress').hidden), true);
+  assert.deepEqual(await actions(), [false, false, false, false]);
+  assert.equal((await workers(page))[1].terminated, true, 'the engine started for it is gone');
+  // The decoder cannot be stopped: when it ends, nothing of it shows.
+  await page.evaluate(async () => { window.__releaseDecode(); await window.__heldDecode; await new Promise((r) => setTimeout(r, 100)); });
+  assert.deepEqual(await zone(page), { ...result, title: 'Drop another file' });
+
+  // The share done, as the engine is fed: 30 s at 44.1 kHz go in six pieces of 2^18 frames.
+  await page.evaluate(() => {
+    window.__shares = [];
+    // Every text the caption is given, though several may come within one task.
+    new MutationObserver((records) => window.__shares.push(...records.flatMap((r) => [...r.addedNodes].map((n) => n.textContent))))
+      .observe(document.getElementById('t-progtext'), { childList: true });
+  });
+  await drop(page, [{ name: 'longer.wav', click: { bpm: 90, seconds: 30, channels: 2 } }]);
+  await settled(page);
+  assert.equal((await zone(page)).tempo, '90');
+  const shares = (await page.evaluate(() => window.__shares)).filter((t) => t).map((t) => Number.parseInt(t, 10));
+  const frames = 30 * 44100;
+  const pieces = Array.from({ length: Math.ceil(frames / 2 ** 18) }, (_, k) => Math.round(Math.min(1, ((k + 1) * 2 ** 18) / frames) * 100));
+  assert.deepEqual(shares, [0, ...pieces]); // 0, 20, 40, 59, 79, 99, 100
+  assert.equal(await page.evaluate(() => document.getElementById('t-progress').hidden), true);
   assert.deepEqual(errors, []);
   await page.context().close();
 });

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Sound files dragged in from another program onto the Tempo tool's drop zone, or picked in its file
-# chooser, are analysed by the program itself and the page shows the answer; "Use this BPM" then sets
-# the tempo the program saves. Also: of ten files dropped at once the first is analysed, a newer drop
-# supersedes an analysis in progress, files that are no files, or that vanish or are swapped for a
-# link after the drop, fail with a message and keep the previous result, a file dropped beside the
-# zone changes nothing, and the waveform is drawn again when the Tempo tool comes back after another
-# tool.
+# Sound files dragged in from another program onto the Tempo tool's drop zone, or anywhere else on
+# the window, or picked in its file chooser, are analysed by the program itself and the page shows
+# the answer; "Use this BPM" then sets the tempo the program saves. Also: of ten files dropped at
+# once the first is analysed, a newer drop supersedes an analysis in progress, files that are no
+# files, or that vanish or are swapped for a link after the drop, fail with a message and keep the
+# previous result, a file dropped on another tool brings the Tempo tool up with its result, and the
+# waveform is drawn again when the Tempo tool comes back after another tool.
 # usage: drop.sh PROGRAM DRAG_SOURCE
 # Screenshots are left in ./drop-shots for a person to look at.
 set -euo pipefail
@@ -17,10 +17,9 @@ source "$(dirname "$0")/lib.sh"
 
 # Places on the Tempo tool at the default 1200x800 window, which sits at the screen's top left.
 zone=(694 360)         # the middle of the drop zone
-use_button=(1100 528)  # "Use this BPM" (its right padding), once a result is shown
+use_button=(1100 609)  # "Use this BPM" (its right padding), once a result is shown
 beside=(700 60)        # the section's title, beside every panel
 use_colour=(120 102 153)
-detect_panel=868x330+260+272
 pitch_entry=(115 290)  # sidebar entries
 tempo_entry=(115 111)
 wave_row=830x1+279+443  # the middle row of the waveform canvas, once a result is shown
@@ -86,8 +85,8 @@ drag_file_to "$work/click-100.wav" "${zone[@]}"
 wait_said "detect: click-100.wav → 100 BPM" 60 "a file dropped on the zone"
 wait_for 60 result_shown || fail "no result on screen after the drop on the zone (see $shots/result.png)"
 grep -q "analysis answered" "$work/host.err" || fail "the program did not analyse the dropped file itself"
-# The preview is made ready behind the result: a media element reads the file the program lent.
-wait_said "lent file read" 60 "the preview of a dropped file"
+# The preview is made ready behind the result: the program opens the file for it.
+wait_said "preview opened" 60 "the preview of a dropped file"
 pass "a file dropped on the drop zone is analysed by the program"
 
 # More files than the program keeps open at once: the first is analysed.
@@ -122,22 +121,20 @@ for change in delete link; do
   if [[ $change == delete ]]; then rm "$work/$change.wav"; else ln -sf "$work/click-100.wav" "$work/$change.wav"; fi
   wait_said "detect: Could not analyse $change.wav | The file is no longer there" 120 "a file that went ($change)"
   ! said "detect: $change.wav →" || fail "a result was shown for the file that went ($change)"
-  result_shown || fail "the previous result went with the failure ($change; see $shots/result.png)"
+  # Painted a moment after the page says so: while the file was read the result waited, faded.
+  wait_for 30 result_shown || fail "the previous result went with the failure ($change; see $shots/result.png)"
 done
 pass "a file deleted or swapped for a link after the drop fails with a message, the previous result kept"
 
-# A file dropped beside the zone changes nothing.
-xdotool mousemove --window "$window" "${beside[@]}"
+# A file dropped anywhere else, here on another tool, brings the Tempo tool up with its result.
+xdotool mousemove --window "$window" "${pitch_entry[@]}" click 1
 sleep 1
-shoot before-beside
-drag_file_to "$work/click-100.wav" "${beside[@]}"
-sleep 3  # a navigation or an analysis, were either started, would show by now
+mark
+drag_file_to "$work/click-150.wav" "${beside[@]}"
+wait_said "detect: click-150.wav → 150 BPM" 60 "a file dropped on another tool"
+wait_for 30 result_shown || fail "the Tempo tool did not come up with the result (see $shots/result.png)"
 shoot after-beside
-convert "$shots/before-beside.png" -crop "$detect_panel" +repage "$work/before.png"
-convert "$shots/after-beside.png" -crop "$detect_panel" +repage "$work/after.png"
-changed=$(compare -metric AE "$work/before.png" "$work/after.png" /dev/null 2>&1 || true)
-[[ $changed == 0 ]] || fail "a file dropped beside the zone changed $changed pixels of the panel (see $shots/after-beside.png)"
-pass "a file dropped beside the zone leaves the page as it was"
+pass "a file dropped on another tool is analysed on the Tempo tool, which comes up"
 
 # Pixels of the waveform's middle row that stand out from the canvas's own background: the
 # silence between clicks still draws a hairline there, so a drawn waveform marks nearly every one.

@@ -57,7 +57,8 @@ std::shared_ptr<const OpenFile> some_file() {
 TEST(FileAnalyses, ANewerRequestAbandonsTheRunningOne) {
   Window window;
   // Stands in for decoding: the first file's analysis runs until it is abandoned.
-  FileAnalyses analyses(window.post(), [](const OpenFile&, const std::string& name, const std::atomic<bool>& cancel) {
+  FileAnalyses analyses(window.post(), [](const OpenFile&, const std::string& name, const std::atomic<bool>& cancel,
+                                             const Progress&) -> AnalysisAnswer {
     if (name == "long.wav") {
       while (!cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       return failure_json(superseded);
@@ -82,7 +83,8 @@ TEST(FileAnalyses, APreparedRunAnswersThePagesRequestForItsFile) {
   Window window;
   std::atomic<int> runs{0};
   std::atomic<bool> release_long{false};
-  FileAnalyses analyses(window.post(), [&](const OpenFile&, const std::string& name, const std::atomic<bool>& cancel) {
+  FileAnalyses analyses(window.post(), [&](const OpenFile&, const std::string& name, const std::atomic<bool>& cancel,
+                                             const Progress&) -> AnalysisAnswer {
     ++runs;
     while (name == "long.wav" && !release_long && !cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (cancel) return failure_json(superseded);
@@ -143,7 +145,8 @@ TEST(FileAnalyses, ClosingAbandonsWhatRuns) {
   Window window;
   std::atomic<bool> stopped{false};
   {
-    FileAnalyses analyses(window.post(), [&](const OpenFile&, const std::string&, const std::atomic<bool>& cancel) {
+    FileAnalyses analyses(window.post(), [&](const OpenFile&, const std::string&, const std::atomic<bool>& cancel,
+                                          const Progress&) -> AnalysisAnswer {
       while (!cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       stopped = true;
       return failure_json(superseded);
@@ -153,7 +156,68 @@ TEST(FileAnalyses, ClosingAbandonsWhatRuns) {
   EXPECT_TRUE(stopped);
 }
 
-TEST(FileAnalysisJson, CarriesTheResultAndTheOverviewExactly) {
+// Polls `done` for up to ten seconds: a worker thread's progress, seen from the test's thread.
+bool soon(const std::function<bool()>& done) {
+  for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return done();
+}
+
+// While the page waits it can see how far the analysis has read and give up on it; once answered,
+// it fetches the overview.
+TEST(FileAnalyses, TellsHowFarItHasReadStopsWhenCancelledAndKeepsTheAnswersOverview) {
+  Window window;
+  std::atomic<bool> halfway{false};
+  std::atomic<bool> go_on{false};
+  FileAnalyses analyses(window.post(), [&](const OpenFile&, const std::string&, const std::atomic<bool>& cancel,
+                                           const Progress& progress) -> AnalysisAnswer {
+    progress(0.5);
+    halfway = true;
+    while (!go_on && !cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (cancel) return failure_json(superseded);
+    progress(1);
+    return {R"({"ok":true})", {0.25f, 0.5f}};
+  });
+  auto song = some_file();
+  EXPECT_FALSE(analyses.progress(*song));
+  std::vector<std::string> answers;
+  analyses.start(song, "song.wav", [&](std::string json) { answers.push_back(json); });
+  ASSERT_TRUE(soon([&] { return halfway.load(); }));
+  EXPECT_EQ(analyses.progress(*song), 0.5);
+  EXPECT_FALSE(analyses.overview(*song)) << "no overview before the answer";
+  go_on = true;
+  window.run_until([&] { return !answers.empty(); });
+  ASSERT_EQ(answers, std::vector<std::string>{R"({"ok":true})"});
+  EXPECT_FALSE(analyses.progress(*song)) << "nothing runs for it any more";
+  EXPECT_EQ(analyses.overview(*song), (std::vector<float>{0.25f, 0.5f}));
+  EXPECT_FALSE(analyses.overview(*some_file())) << "another file has none";
+
+  // Given up on, whether the page asked for it or it was begun before the page asked: the page's
+  // request is answered at once, and the run stops.
+  for (const bool asked : {true, false}) {
+    go_on = false;
+    halfway = false;
+    auto big = some_file();
+    std::vector<std::string> cancelled;
+    if (asked)
+      analyses.start(big, "big.wav", [&](std::string json) { cancelled.push_back(json); });
+    else
+      analyses.prepare(big, "big.wav");
+    ASSERT_TRUE(soon([&] { return halfway.load(); }));
+    EXPECT_EQ(analyses.progress(*big), 0.5);
+    analyses.cancel(*big);
+    EXPECT_FALSE(analyses.progress(*big));
+    if (asked) {
+      ASSERT_EQ(cancelled.size(), 1u);
+      EXPECT_EQ(nlohmann::json::parse(cancelled[0])["error"], "superseded");
+    }
+    window.run_until([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(cancelled.size(), asked ? 1u : 0u) << "answered once";
+    EXPECT_FALSE(analyses.overview(*big));
+  }
+  EXPECT_FALSE(analyses.overview(*song)) << "the overview kept is the latest answer's only";
+}
+
+TEST(FileAnalysisJson, CarriesTheResultExactly) {
   AudioAnalysis analysed;
   AnalysisResult found;
   found.bpm = 127.82961234567891;
@@ -172,7 +236,7 @@ TEST(FileAnalysisJson, CarriesTheResultAndTheOverviewExactly) {
   EXPECT_EQ(json["result"]["downbeat"], 2);
   EXPECT_EQ(json["result"]["snapped"]["bars"], 4);
   EXPECT_EQ(json["result"]["alternatives"][1], 255.66);
-  EXPECT_EQ(static_cast<float>(json["peaks"][1].get<double>()), 1.0f / 3.0f);
+  EXPECT_FALSE(json.contains("peaks")) << "the overview follows on its own";
 
   analysed.outcome.analysis = {std::nullopt, "File is too short to detect a tempo"};
   EXPECT_EQ(analysis_json(analysed), R"({"error":"File is too short to detect a tempo","ok":false})");

@@ -71,12 +71,35 @@ test('halving and doubling say where they lead and stop at 20 and 400 BPM', () =
     [200, ['÷2 → 100', true], ['×2 → 400', true]],
     [200.5, ['÷2 → 100.3', true], ['×2', false]],
   ]) {
-    const b = octaveButtons(bpm);
+    const b = octaveButtons(bpm, 30);
     assert.deepEqual([[b.half.text, b.half.enabled], [b.double.text, b.double.enabled]], [half, double], String(bpm));
   }
-  assert.equal(rescaled(40, 0.5), 20);
-  assert.equal(rescaled(20, 0.5), null);
-  assert.equal(rescaled(250, 2), null);
+  assert.equal(rescaled(40, 0.5, 30), 20);
+  assert.equal(rescaled(20, 0.5, 30), null);
+  assert.equal(rescaled(250, 2, 30), null);
+});
+
+test('halved and doubled tempos are rounded like the answer, within the resolution of what was analysed', () => {
+  // The resolution is the tempo over the envelope frames of at most 300 s: 25839.8 frames for a
+  // whole song, so 90 is known to ±0.0035 and 240 to ±0.0093; over 30 s ten times less finely.
+  for (const [bpm, factor, duration, expected] of [
+    [179.996, 0.5, 300, 90], // 89.998: within 0.0035 of 90
+    [179.98, 0.5, 300, 89.99], // 89.99: 0.01 off 90 is more than the measurement's error
+    [120.004, 2, 300, 240], // 240.008 within 0.0093
+    [120.004, 2, 3600, 240], // only 300 s are analysed, however long the file
+    [120.005, 2, 300, 240.01], // 240.01: just outside
+    [120.3, 0.5, 300, 60.15], // neither whole, half nor tenth: kept
+    [121.02, 0.5, 30, 60.5], // 60.51: over 30 s known to ±0.023, half lies within it
+    [120.96, 0.5, 30, 60.5], // 60.48: 60.5 within 0.023 (whole 60 is not)
+    [120.22, 0.5, 30, 60.1], // 60.11: the tenth within it
+    [127.8296, 2, 30, 255.7], // 255.6592: whole 256 no, 255.5 no, 255.7 within 0.099
+  ]) {
+    const got = rescaled(bpm, factor, duration);
+    assert.ok(Math.abs(got - expected) < 1e-9, `${bpm} × ${factor} over ${duration} s: ${got}, not ${expected}`);
+  }
+  assert.equal(octaveButtons(179.996, 300).half.text, '÷2 → 90');
+  assert.equal(octaveButtons(120.004, 300).double.text, '×2 → 240');
+  assert.equal(octaveButtons(120.005, 300).double.text, '×2 → 240.0', 'the label shows one decimal of 240.01');
 });
 
 test('the applied tempo is rounded to two decimals and kept within 20..400', () => {

@@ -1,15 +1,20 @@
 // Tempo detection from an audio file: the drop zone, the file chooser and the workflow from a
 // file to the detection record.
 import { $ } from '../dom.js';
+import { S } from '../state.js';
 import { audio } from '../audio.js';
 import { stat } from '../stats.js';
 import { det, setDet } from './record.js';
 import { cancelDetection, ensureEngine, detRun } from './engine-host.js';
 import { forgetAudio, prepareAudio, stopPreview } from './preview.js';
-import { analyseLent, lentFiles, lentFileUrl, nameInUriList, releaseLent } from './host-files.js';
+import {
+  analyseLent, cancelLent, lentFiles, lentOverview, lentProgress, nameInUriList, releaseLent,
+} from './host-files.js';
 import { tooLongMinutes } from './length-guard.js';
-import { bindResultView, renderDetect } from './view.js';
+import { bindResultView, drawResult, setAnalysing } from './view.js';
+import { drawWave } from './wave.js';
 import { tempoText } from './result-text.js';
+import { beginProgress, endProgress, setProgress } from './progress.js';
 
 // Shorter files hold too few beats for the engine to measure a tempo.
 export const MIN_DURATION_S = 1.2;
@@ -27,6 +32,17 @@ export function detIdle() {
     'WAV, AIFF, MP3, FLAC · analysed on your device, nothing is uploaded', false);
 }
 
+// The run in progress, { current, token }: token names the program's file once it is known.
+let running = null;
+
+// The zone and the result back from busy, whether the run ended, failed or was cancelled.
+function endRun(render) {
+  running = null;
+  endProgress();
+  $('t-drop').classList.remove('busy');
+  setAnalysing(false, render);
+}
+
 // Every file starts a run: it supersedes the run before at once, stops the preview and shows the
 // zone busy. The check it returns tells a step after a wait whether its run is still the current
 // one; a superseded run stops silently and leaves the screen to the newer file.
@@ -35,8 +51,33 @@ function beginRun(name, note) {
   const run = detRun;
   stopPreview();
   $('t-drop').classList.add('busy');
+  setAnalysing(true);
+  beginProgress();
   detStatus(`Analysing ${name}`, note, false);
-  return () => run === detRun;
+  const current = () => run === detRun;
+  running = { current, token: null };
+  return current;
+}
+
+// Cancel: the run stops where it is, the program stops reading, and the previous result stays.
+function cancelRun() {
+  if (!running) return;
+  const { token } = running;
+  cancelDetection();
+  if (token) {
+    cancelLent(token);
+    releaseLent(token);
+  }
+  endRun();
+  detIdle();
+}
+
+// The overview of an answer from the program follows the tempo.
+async function fetchOverview(record) {
+  const peaks = await lentOverview(record.token);
+  if (!peaks || det !== record) return;
+  record.peaks = peaks;
+  drawWave();
 }
 
 // Runs `steps` for the current run and shows what they found: a new detection record, or the
@@ -48,27 +89,34 @@ async function finishRun(current, name, steps) {
     const previous = det;
     setDet(record);
     forgetAudio(previous);
-    stat('detect-bpm');
     $('t-detect').classList.add('hasresult');
     detIdle();
-    renderDetect();
+    endRun({ draw: false }); // the texts: the tempo shows at once
     console.info(`detect: ${record.name} → ${tempoText(record.bpm).text} BPM · confidence ${record.confidence.toFixed(4)} · downbeat ${record.downbeat}`);
-    // Only once the result shows: the preview is made ready behind it.
-    setTimeout(() => prepareAudio(record), 0);
+    // Only once the tempo shows: the rest follows behind it.
+    setTimeout(() => {
+      stat('detect-bpm');
+      if (record.token) fetchOverview(record);
+      prepareAudio(record);
+      if (det === record) drawResult();
+    }, 0);
   } catch (fault) {
     if (current()) {
       detStatus((fault && fault.title) || `Could not analyse ${name}`, (fault && fault.message) || 'Unsupported file', true);
     }
   } finally {
-    if (current()) $('t-drop').classList.remove('busy');
+    if (current() && running) endRun(); // a failure's; an answer has ended its run already
   }
 }
+
+// Until its overview has come, a record from the program draws a flat line.
+const NO_PEAKS = new Float32Array(1600);
 
 function recordOf(name, duration, peaks, result, audio) {
   return {
     name,
     ...audio,
-    peaks,
+    peaks: peaks ?? NO_PEAKS,
     duration,
     bpm: result.bpm,
     offset: result.beatOffset,
@@ -94,18 +142,21 @@ async function analyseInPage(file, current, title) {
   if (!current()) return null;
   if (buffer.duration < MIN_DURATION_S) throw new Error('File is too short to detect a tempo');
   detStatus(title, 'finding onsets…', false);
+  setProgress(0);
   const engine = await engineReady;
   if (!current()) return null;
   // The engine mixes the channels to mono and draws the overview from the mix, off the page's
   // thread; the buffer stays whole for the preview.
   const channels = Array.from({ length: buffer.numberOfChannels }, (_, ch) => buffer.getChannelData(ch));
-  const reply = await engine.run({ channels, sampleRate: buffer.sampleRate, duration: buffer.duration, overview: true });
+  const reply = await engine.run({ channels, sampleRate: buffer.sampleRate, duration: buffer.duration, overview: true },
+    (share) => { if (current()) setProgress(share); });
   if (!current()) return null;
   return recordOf(file.name, buffer.duration, reply.overview, reply.result, { buffer });
 }
 
 // The desktop program's path: it reads and analyses the file it lent, and the page only shows the
-// answer; the preview then streams from the file. Of several files only the first is analysed.
+// answer; the preview then plays windows the program decodes from the file. Of several files only
+// the first is analysed.
 async function analyseLentFiles(listing, current) {
   const [first, ...others] = listing;
   for (const other of others) releaseLent(other.token);
@@ -116,6 +167,8 @@ async function analyseLentFiles(listing, current) {
   }
   if (first.error) throw Object.assign(new Error(first.error), { title: `Could not read ${first.name}` });
   detStatus(`Analysing ${first.name}`, 'reading…', false);
+  running.token = first.token;
+  followProgress(first.token, current);
   let answer;
   try {
     answer = await analyseLent(first.token);
@@ -127,8 +180,26 @@ async function analyseLentFiles(listing, current) {
     releaseLent(first.token);
     return null;
   }
-  const peaks = Float32Array.from(answer.peaks, (peak) => peak ?? 0);
-  return recordOf(first.name, answer.duration, peaks, answer.result, { token: first.token, stream: lentFileUrl(first.token) });
+  return recordOf(first.name, answer.duration, null, answer.result, { token: first.token });
+}
+
+// How far the program has read, asked now and then while the run lasts. Once the file is read,
+// what remains is the engine's decision.
+const PROGRESS_POLL_MS = 250;
+async function followProgress(token, current) {
+  let told = '';
+  while (current()) {
+    await new Promise((wake) => setTimeout(wake, PROGRESS_POLL_MS));
+    if (!current()) return;
+    const read = await lentProgress(token);
+    if (!current() || read === null) return;
+    setProgress(read < 0 ? null : read);
+    const stage = read >= 1 ? 'finding the tempo…' : 'reading…';
+    if (stage !== told) {
+      told = stage;
+      if (stage !== 'reading…') detStatus($('t-droptitle').textContent, stage, false);
+    }
+  }
 }
 
 // The whole workflow for one file the page holds (the chooser's, or a browser's drop).
@@ -160,28 +231,68 @@ function detectChosen(file) {
   });
 }
 
+// Not filtered by type: whatever the decoder refuses ends in its own message.
+function takeDrop(event) {
+  const file = event.dataTransfer && event.dataTransfer.files[0];
+  if (file) detectFromFile(file);
+  // The desktop program's web view gives a page no File for a drop from another program, only
+  // the file's address; the program lends the file instead.
+  else if (event.dataTransfer && event.dataTransfer.types.includes('text/uri-list')) {
+    detectDropped(nameInUriList(event.dataTransfer.getData('text/uri-list')));
+  }
+}
+
+// Whether a drag carries files (a browser's) or their addresses (the desktop program's).
+const carriesFiles = (event) => {
+  const types = event.dataTransfer ? [...event.dataTransfer.types] : [];
+  return types.includes('Files') || types.includes('text/uri-list');
+};
+
+// A file dropped anywhere on the window is the detector's, wherever the user happens to be: the
+// Tempo tool comes up and the file is analysed as on the zone. While files are dragged over the
+// window, a dashed frame says so.
+const DRAG_GONE_MS = 250; // no dragover for this long: the drag has left the window
+function bindWindowDrops() {
+  let gone = null;
+  const unmark = () => document.body.classList.remove('filedrag');
+  const over = (event) => {
+    event.preventDefault(); // nor may the web view navigate away to the file
+    if (!carriesFiles(event)) return;
+    if (event.dataTransfer) event.dataTransfer.dropEffect = 'copy';
+    document.body.classList.add('filedrag');
+    clearTimeout(gone);
+    gone = setTimeout(unmark, DRAG_GONE_MS);
+  };
+  window.addEventListener('dragenter', over);
+  window.addEventListener('dragover', over);
+  window.addEventListener('drop', (event) => {
+    event.preventDefault();
+    clearTimeout(gone);
+    unmark();
+    if (!carriesFiles(event)) return;
+    // As a click on its sidebar entry brings it up (navigation sits above the tools, which may not
+    // reach back into it).
+    if (S.tab !== 'tempo') document.querySelector('.tool[data-tool="tempo"]')?.click();
+    takeDrop(event);
+  });
+}
+
 function bindDropZone(zone, chooser) {
   const hover = (event) => {
     event.preventDefault();
     event.stopPropagation();
     if (event.dataTransfer) event.dataTransfer.dropEffect = 'copy';
+    document.body.classList.remove('filedrag');
     zone.classList.add('over');
   };
   zone.addEventListener('dragenter', hover);
   zone.addEventListener('dragover', hover);
   for (const type of ['dragleave', 'dragend']) zone.addEventListener(type, () => zone.classList.remove('over'));
-  // Not filtered by type: whatever the decoder refuses ends in its own message.
   zone.addEventListener('drop', (event) => {
     event.preventDefault();
     event.stopPropagation();
     zone.classList.remove('over');
-    const file = event.dataTransfer && event.dataTransfer.files[0];
-    if (file) detectFromFile(file);
-    // The desktop program's web view gives a page no File for a drop from another program, only
-    // the file's address; the program lends the file instead.
-    else if (event.dataTransfer && event.dataTransfer.types.includes('text/uri-list')) {
-      detectDropped(nameInUriList(event.dataTransfer.getData('text/uri-list')));
-    }
+    takeDrop(event);
   });
   zone.addEventListener('click', () => chooser.click());
   // The press travels on: Space on the zone also counts a tap of tap tempo.
@@ -201,9 +312,8 @@ function bindDropZone(zone, chooser) {
 
 export function bindDetect() {
   bindDropZone($('t-drop'), $('t-file'));
-  // A file dropped beside the zone must not make the web view navigate away to it.
-  window.addEventListener('dragover', (event) => event.preventDefault());
-  window.addEventListener('drop', (event) => event.preventDefault());
+  bindWindowDrops();
+  $('t-cancel').addEventListener('click', cancelRun);
   bindResultView();
   detIdle();
 }

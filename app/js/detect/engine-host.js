@@ -29,8 +29,9 @@ export const HANDOVER_FRAMES = 1 << 18;
 const HANDOVER_PIECES = 4;
 
 // Starts handing `channels` over; returns the operation that refills a piece the worker gave
-// back and sends it, or, once every frame is sent, sends the request for the answer.
-function handOver(worker, { channels, sampleRate, duration, overview }) {
+// back and sends it, or, once every frame is sent, sends the request for the answer. `progress`
+// hears the share of the frames sent so far.
+function handOver(worker, { channels, sampleRate, duration, overview }, progress) {
   const frames = channels.length ? channels[0].length : 0;
   let from = 0;
   let asked = false;
@@ -44,6 +45,7 @@ function handOver(worker, { channels, sampleRate, duration, overview }) {
     channels.forEach((channel, c) => piece.set(channel.subarray(from, from + count), c * count));
     worker.postMessage({ piece, frames: count }, [piece.buffer]);
     from += count;
+    progress?.(from / frames);
   };
   worker.postMessage({ begin: { sampleRate, frames, channels: channels.length } });
   for (let i = 0; i < HANDOVER_PIECES; i++) send(new Float32Array(HANDOVER_FRAMES * channels.length));
@@ -52,12 +54,13 @@ function handOver(worker, { channels, sampleRate, duration, overview }) {
 
 // A worker handles one message at a time: the reply that comes back, other than a piece given
 // back, is the answer to the one request in flight. `{ channels, sampleRate, duration,
-// overview }` hands over the decoded channels, which stay the page's; `{ samples, sampleRate,
-// duration }` moves the memory of a mono signal to the worker.
+// overview }` hands over the decoded channels, which stay the page's, and tells `progress` how
+// much has gone; `{ samples, sampleRate, duration }` moves the memory of a mono signal to the
+// worker.
 function workerEngine(worker) {
   return {
     worker,
-    run(payload) {
+    run(payload, progress) {
       return new Promise((resolve, reject) => {
         let refill = null;
         detPending = reject;
@@ -76,7 +79,7 @@ function workerEngine(worker) {
           detPending = null;
           reject(new Error(ANALYSIS_FAILED));
         };
-        if (payload.channels) refill = handOver(worker, payload);
+        if (payload.channels) refill = handOver(worker, payload, progress);
         else worker.postMessage(payload, payload.samples instanceof Float32Array ? [payload.samples.buffer] : []);
       });
     },

@@ -23,3 +23,35 @@ export function gridLines({ bpm, offset, downbeat, duration }, width) {
   }
   return { mode, lines };
 }
+
+// How the beats of a record are counted in bars: beat b lies at offset + b × 60 / bpm; bar 1 is
+// the first whole bar of the file, and the beats of a pickup before it are bar 0.
+function barNumbering({ bpm, offset, downbeat }) {
+  const beatS = 60 / bpm;
+  const barOf = (b) => Math.floor((b - downbeat) / BEATS_PER_BAR);
+  const startsBar = (b) => (((b - downbeat) % BEATS_PER_BAR) + BEATS_PER_BAR) % BEATS_PER_BAR === 0;
+  const firstBeat = Math.ceil(-offset / beatS);
+  const firstBar = barOf(firstBeat) + (startsBar(firstBeat) ? 0 : 1);
+  return { beatS, firstBeat, startsBar, number: (b) => barOf(b) - firstBar + 1 };
+}
+
+// Every beat from `from` to `to` seconds (within the file), for a close-up `width` pixels wide
+// that shows that stretch: [{ x, bar, number }], number the bar's (bar lines only).
+export function beatsBetween(record, from, to, width) {
+  const { offset, duration } = record;
+  const { beatS, firstBeat, startsBar, number } = barNumbering(record);
+  const beats = [];
+  for (let b = Math.max(firstBeat, Math.ceil((from - offset) / beatS)); ; b++) {
+    const t = offset + b * beatS;
+    if (t > to || t > duration) break;
+    const bar = startsBar(b);
+    beats.push({ x: ((t - from) / (to - from)) * width, bar, number: bar ? number(b) : null });
+  }
+  return beats;
+}
+
+// The number of the file's last bar (the one its last beat falls in), at least 1.
+export function barCount(record) {
+  const { beatS, number } = barNumbering(record);
+  return Math.max(1, number(Math.floor((record.duration - record.offset) / beatS)));
+}

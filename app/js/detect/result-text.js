@@ -41,30 +41,46 @@ export function octaveLabel(v) {
   return Number.isInteger(round2(v)) ? String(Math.round(v)) : f1(v);
 }
 
-export function octaveButtons(bpm) {
-  const half = bpm / 2;
-  const double = bpm * 2;
-  const halfOk = half >= RESCALE_MIN_BPM;
-  const doubleOk = double <= RESCALE_MAX_BPM;
+// The engine measures the tempo on the envelope of at most the loudest 300 s, at 22050 Hz in hops
+// of 256 samples: over that many frames the grid cannot move by less than one frame, so a tempo is
+// only known to within itself divided by their number.
+const ANALYSED_MAX_S = 300;
+const ENVELOPE_FRAMES_PER_S = 22050 / 256;
+const ROUND_TO = [1, 0.5, 0.1];
+
+// A halved or doubled tempo rounded as the engine rounds its answer: to the coarsest whole, half or
+// tenth value within the measurement's resolution, so that 89.99 and 240.01 read 90 and 240 where
+// the measurement cannot tell them apart.
+export function roundedTempo(bpm, duration) {
+  const resolution = bpm / (Math.min(duration, ANALYSED_MAX_S) * ENVELOPE_FRAMES_PER_S);
+  for (const step of ROUND_TO) {
+    // Three decimals turn 1201 × 0.1 = 120.10000000000001 into 120.1.
+    const nice = Math.round(Math.round(bpm / step) * step * 1000) / 1000;
+    if (Math.abs(nice - bpm) <= resolution) return nice;
+  }
+  return bpm;
+}
+
+// A tempo change by hand, rounded, or null when it would leave the program's range.
+export function rescaled(bpm, factor, duration) {
+  const next = roundedTempo(bpm * factor, duration);
+  return next < RESCALE_MIN_BPM || next > RESCALE_MAX_BPM ? null : next;
+}
+
+export function octaveButtons(bpm, duration) {
+  const half = rescaled(bpm, 0.5, duration);
+  const double = rescaled(bpm, 2, duration);
   return {
-    half: { text: halfOk ? `÷2 → ${octaveLabel(half)}` : '÷2', enabled: halfOk },
-    double: { text: doubleOk ? `×2 → ${octaveLabel(double)}` : '×2', enabled: doubleOk },
+    half: { text: half !== null ? `÷2 → ${octaveLabel(half)}` : '÷2', enabled: half !== null },
+    double: { text: double !== null ? `×2 → ${octaveLabel(double)}` : '×2', enabled: double !== null },
   };
 }
 
 // The tempo that "Use this BPM" hands to the whole program.
 export const appliedBpm = (bpm) => clampBpm(round2(bpm));
 
-// A tempo change by hand, or null when it would leave the program's range.
-export function rescaled(bpm, factor) {
-  const next = bpm * factor;
-  return next < RESCALE_MIN_BPM || next > RESCALE_MAX_BPM ? null : next;
-}
-
 // The file position a click on the waveform plays from: never so close to the end that
 // nothing would be heard.
 export const PREVIEW_TAIL_S = 0.2;
-export function clickPosition(x, width, duration) {
-  const from = (x / width) * duration;
-  return Math.max(0, Math.min(duration - PREVIEW_TAIL_S, from));
-}
+export const playablePosition = (t, duration) => Math.max(0, Math.min(duration - PREVIEW_TAIL_S, t));
+export const clickPosition = (x, width, duration) => playablePosition((x / width) * duration, duration);

@@ -2,19 +2,11 @@
 import { $ } from '../dom.js';
 import { det } from './record.js';
 import { gridLines } from './grid.js';
-
-const WAVE_COLOR = 'rgba(38,34,28,0.38)';
-const BAR_COLOR = 'rgba(120,102,153,0.85)';
-const BEAT_COLOR = 'rgba(235,163,61,0.5)';
-const PLAYHEAD_COLOR = 'rgba(173,36,33,0.9)';
-const BAR_WIDTH_PX = 1.4;
-const BEAT_WIDTH_PX = 1;
-const PLAYHEAD_WIDTH_PX = 1.5;
-// Plain beats are shorter than bar lines, so the bars stand out: from 18% of the height, over 64%.
-const BEAT_TOP = 0.18;
-const BEAT_SPAN = 0.64;
-// Even silence leaves a hairline, so the canvas never looks empty.
-const MIN_HALF_HEIGHT_PX = 0.7;
+import { closeUpWindow } from './closeup.js';
+import {
+  BAR_COLOR, BAR_WIDTH_PX, BEAT_COLOR, BEAT_SPAN, BEAT_TOP, BEAT_WIDTH_PX, CLOSEUP_BAND_COLOR, MIN_HALF_HEIGHT_PX,
+  PLAYHEAD_COLOR, PLAYHEAD_WIDTH_PX, WAVE_COLOR, canvasForDrawing,
+} from './canvas.js';
 
 // The canvas width the waveform was last drawn at; 0 once the canvas has been hidden since.
 let drawnWidth = 0;
@@ -42,22 +34,17 @@ export function pixelPeaks(peaks, width) {
   return out;
 }
 
-// `playhead` in seconds of the file, or undefined. All sizes are layout pixels; the bitmap
-// follows the device pixel ratio so lines stay sharp on dense screens.
+// `playhead` in seconds of the file, or undefined.
 export function drawWave(playhead) {
-  const canvas = $('t-wave');
-  if (!det || !canvas) return;
-  const w = canvas.clientWidth;
-  const h = canvas.clientHeight;
-  if (!w) return; // its tool is hidden
-  const dpr = window.devicePixelRatio || 1;
-  if (canvas.width !== Math.round(w * dpr)) {
-    canvas.width = Math.round(w * dpr);
-    canvas.height = Math.round(h * dpr);
+  const drawing = det && canvasForDrawing($('t-wave'));
+  if (!drawing) return;
+  const { ctx, w, h } = drawing;
+
+  const shown = closeUpWindow();
+  if (shown) {
+    ctx.fillStyle = CLOSEUP_BAND_COLOR;
+    ctx.fillRect((shown.from / det.duration) * w, 0, ((shown.to - shown.from) / det.duration) * w, h);
   }
-  const ctx = canvas.getContext('2d');
-  ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
-  ctx.clearRect(0, 0, w, h);
 
   ctx.fillStyle = WAVE_COLOR;
   const heights = pixelPeaks(det.peaks, w);

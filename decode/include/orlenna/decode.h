@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "orlenna/stream.h"
 #include "orlenna/tempo_range.h"
@@ -79,6 +81,31 @@ struct AudioAnalysis {
 // With a range, the answer is the plausible tempo inside it (see TempoRange).
 AudioAnalysis analyzeAudio(const AudioSource& source, const DecodeControl& control = {},
                            const TempoRange& range = {});
+
+// A file read from any point, a window of frames at a time: what the desktop program's preview
+// plays, so that hours of audio are never held decoded. Reading on from where the last window
+// ended costs nothing more than decoding; a window elsewhere seeks (libsndfile, or GStreamer's
+// accurate seek), or where a format cannot seek, reads up to it. Not thread-safe: one reader at
+// a time.
+class AudioWindows {
+ public:
+  // Opens the source as decodeAudio does; null with `status` saying why when it cannot.
+  static std::unique_ptr<AudioWindows> open(const AudioSource& source, DecodeStatus& status,
+                                            const DecodeControl& control = {});
+  ~AudioWindows();
+  AudioWindows(const AudioWindows&) = delete;
+  AudioWindows& operator=(const AudioWindows&) = delete;
+
+  const AudioFormat& format() const;
+  // Frames [first, first + frames) into `out`, interleaved: fewer (down to none) where the audio
+  // ends. A decoder's failure is in the status, with what was read before it in `out`.
+  DecodeStatus read(std::uint64_t first, std::size_t frames, std::vector<float>& out);
+
+ private:
+  struct State;
+  explicit AudioWindows(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
 
 // Loads beforehand what the first compressed file would otherwise wait for: GStreamer's
 // registry and the plugins an M4A file goes through (with their codec libraries), about a tenth
