@@ -319,8 +319,19 @@ test('the close-up follows the playhead: across to the middle, then scrolling un
   await show(page, { duration: 300, bpm: 120, offset: 0.1, downbeat: 0 });
   // Where the close-up's playhead is (as a share of its width) and which bars it shows, at audio
   // time `t` (the preview began at 5.1, from the file's start).
+  // The clock moves as on a machine that keeps up: a step at a time, each once the preview has
+  // scheduled past it. (A jump far ahead finds the windows late, and a late window is rightly
+  // played, and followed, later than its place.)
+  const playTo = async (t) => {
+    for (let now = await page.evaluate(() => window.__audio.time); now < t;) {
+      now = Math.min(t, now + 0.5);
+      await page.waitForFunction((x) => window.__audioLog.nodes.some((n) => n.kind === 'buffer-source' && n.start
+        && n.buffer && n.start.when + n.buffer.duration > x), now);
+      await setAudioTime(page, now);
+    }
+  };
   const at = async (t) => {
-    await setAudioTime(page, t);
+    await playTo(t);
     await page.evaluate(() => { window.__fills = []; });
     await page.waitForFunction((PLAYHEAD) => window.__fills.some((f) => f.canvas === 't-zoom' && f.style === PLAYHEAD), PLAYHEAD);
     const share = await page.evaluate((PLAYHEAD) => {
