@@ -170,8 +170,9 @@ test('every failure is told in the drop zone and leaves the previous result on s
   await drop(page, [{ name: 'short.wav', click: { seconds: 1.1 } }]);
   await settled(page);
   assert.deepEqual(await zone(page), { ...result, title: 'Could not analyse short.wav', note: 'File is too short to detect a tempo', error: true });
+  // The engine alone knows how short is too short: the page hands it the file, and shows its words.
   const short = (await workers(page))[1];
-  assert.deepEqual(short.sent, ['ping'], 'the engine was started but given nothing');
+  assert.deepEqual(short.sent, ['ping', 'begin', 'finish'], 'the engine was given the file and refused it');
 
   await drop(page, [{ name: 'quiet.wav', silence: { seconds: 5 } }]);
   await settled(page);

@@ -2,7 +2,7 @@
 # The Debian package: it builds, its control data names what the programs need and recommends only
 # what nothing else brings, its files are the installed ones under /usr, its programs are hardened,
 # lintian finds nothing to say about it, and what it holds runs: `orlenna-bpm --version`, and the
-# desktop program shows its window under a virtual display.
+# desktop program shows its window under a virtual display and plays a dropped file's preview.
 #
 # By default the package is unpacked into a temporary folder rather than installed, so a test run
 # never changes the machine. With ORLENNA_TEST_SYSTEM_INSTALL=1 (CI, as root, on a throw-away
@@ -128,6 +128,11 @@ shots=$out/shots
   stop_program
   pass "$program showed its window and page"
 )
+# And the preview of a dropped file is heard from it: the test of the built program's preview,
+# recorded from a sound server of its own, run on the packaged one.
+(cd "$out" && bash "$here/../host/preview_sound.sh" "$program" "$build/tests/host/drag_source") ||
+  fail "the packaged program's preview is not heard as it should be"
+pass "$program: the preview is heard"
 
 if [[ ${ORLENNA_TEST_SYSTEM_INSTALL:-} == 1 ]]; then
   DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 purge -y -q orlenna-calculator >>"$out/apt.log" 2>&1 ||

@@ -16,9 +16,6 @@ import { drawWave } from './wave.js';
 import { tempoText } from './result-text.js';
 import { beginProgress, endProgress, setProgress } from './progress.js';
 
-// Shorter files hold too few beats for the engine to measure a tempo.
-export const MIN_DURATION_S = 1.2;
-
 export function detStatus(title, note, isError) {
   $('t-droptitle').textContent = title;
   $('t-dropnote').textContent = note;
@@ -140,7 +137,6 @@ async function analyseInPage(file, current, title) {
   // The decoder cannot be interrupted: a superseded run decodes to the end and drops the result.
   const buffer = await audio().decodeAudioData(bytes);
   if (!current()) return null;
-  if (buffer.duration < MIN_DURATION_S) throw new Error('File is too short to detect a tempo');
   detStatus(title, 'finding onsets…', false);
   setProgress(0);
   const engine = await engineReady;
