@@ -96,8 +96,7 @@ for program in orlenna-calculator orlenna-bpm; do
 done
 pass "both programs are PIE, with full RELRO and fortified calls"
 
-# Nothing for lintian to say, at every level it has; what it may not judge is overridden in the
-# package itself, each with its reason (packaging/lintian-overrides).
+# Nothing for lintian to say, at every level it has, and nothing overridden.
 lintian -EvIL +pedantic --fail-on error,warning,info,pedantic,experimental --tag-display-limit 0 "$deb" >"$out/lintian.log" 2>&1 ||
   { cat "$out/lintian.log" >&2; fail "lintian has something to say"; }
 grep -E '^[EWIPX]: ' "$out/lintian.log" >&2 && fail "lintian's remarks: see above"
