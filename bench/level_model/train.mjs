@@ -38,8 +38,8 @@ const HIDDEN = Number(opt('--hidden', '3'));
 const L2 = Number(opt('--l2', '0.01'));
 const ITERATIONS = Number(opt('--iterations', '400'));
 const PRECISION = Number(opt('--precision', '0.95'));
-const BOUND = Number(opt('--bound', '1'));
-const INNER = opt('--inner', 'both');
+const BOUND = Number(opt('--bound', '0'));
+const INNER = opt('--inner', 'families');
 const DROP = (opt('--drop', '') || '').split(',').filter(Boolean);
 const SURE = 0.7;
 const rel = (a, b) => Math.abs(a - b) / b;
@@ -389,7 +389,9 @@ ${units.map((u) => `    {${list(full([...model.p.slice(u + 1, u + 1 + NF)], 0))}
 inline constexpr std::array<double, LEVEL_UNITS> LEVEL_BIAS = {${list(units.map((u) => model.p[u + 1 + NF]))}};
 inline constexpr std::array<double, LEVEL_UNITS> LEVEL_OUT = {${list(units.map((u) => model.p[u]))}};
 
-// The confidence regression's weights on confidenceTerms (confidence.h).
+// The confidence regression's weights on confidenceTerms (confidence.h), as many as the
+// trainer gave it then.
+inline constexpr int LEVEL_MODEL_CONFIDENCE_TERMS = ${model.c.length};
 inline constexpr std::array<double, CONFIDENCE_TERMS> CONFIDENCE_WEIGHTS = {${list(model.c)}};
 
 }  // namespace orlenna

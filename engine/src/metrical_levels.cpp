@@ -13,13 +13,8 @@
 namespace orlenna {
 namespace {
 
-// a / b; 1 when both are nothing (an all-zero low band has no alternation to show), and
-// unbounded when only b is (a clean drum machine leaves whole points of a cycle at exact
-// zero: a beat's thirds played and its half silent is as clear as it gets, not a tie).
-double ratio(double a, double b) {
-  if (b > 0) return a / b;
-  return a > 0 ? HUGE_VAL : 1;
-}
+// a / b, or 1 when b is not positive (an all-zero low band has no alternation to show).
+double ratio(double a, double b) { return b > 0 ? a / b : 1; }
 
 double log2(double x) { return portable::ln(x) / portable::ln(2); }
 
@@ -28,20 +23,6 @@ double lnFloored(double x) { return x > 0.001 ? portable::ln(x) : portable::ln(0
 
 // ln of a ratio kept within 0.1 to 10.
 double lnBounded(double x) { return portable::ln(std::min(10.0, std::max(0.1, x))); }
-
-// 1 when a log2 interval `x` lies at `centre`, falling to 0 at `width` away.
-double closeness(double x, double centre, double width) {
-  return std::max(0.0, 1 - std::fabs(x - centre) / width);
-}
-
-// 1 when the interval 2^|x| is a whole number, 0 halfway between two.
-double wholeness(double x) {
-  const double r = portable::pow(2, std::fabs(x));
-  return 1 - 2 * std::fabs(r - roundHalfUp(r));
-}
-
-// Width in octaves of a match between an interval and a whole or dotted count of beats.
-constexpr double INTERVAL_MATCH = 0.2;
 
 // Weaker over stronger of two sums.
 double evenness(double a, double b) {
@@ -167,11 +148,6 @@ void describeLevel(const Evidence& ev, double duration, const LevelContext& cont
   f[F_KICK_IOI] = periods(iv.kick);
   f[F_ACCENT_GRID] = onGrid(iv.accents, period, phase);
   f[F_KICK_GRID] = onGrid(iv.kicks, period, phase);
-  f[F_ACCENT_DOTTED] = closeness(f[F_ACCENT_IOI], log2(1.5), INTERVAL_MATCH);
-  f[F_KICK_DOTTED] = closeness(f[F_KICK_IOI], log2(1.5), INTERVAL_MATCH);
-  f[F_ACCENT_THREE] = closeness(f[F_ACCENT_IOI], log2(3), INTERVAL_MATCH);
-  f[F_TATUM_WHOLE] = wholeness(f[F_TATUM]);
-  f[F_ACCENT_WHOLE] = wholeness(f[F_ACCENT_IOI]);
 }
 
 std::vector<Level> metricalLevels(const Evidence& ev, double duration) {

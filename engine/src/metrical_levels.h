@@ -57,12 +57,6 @@ enum LevelFeature {
   F_KICK_IOI,    // the same between the low band's onsets (the kicks)
   F_ACCENT_GRID, // share of the accents (by strength) on this level's grid
   F_KICK_GRID,   // share of the kicks on it
-  // How the intervals sit on this level's beat, whatever the sounds (1 fits, 0 does not):
-  F_ACCENT_DOTTED, // accents every beat and a half: six eighths counted in quarters
-  F_KICK_DOTTED,   // the same for the kicks
-  F_ACCENT_THREE,  // accents every three beats: a bar of three
-  F_TATUM_WHOLE,   // the beat holds a whole number of the surface's steps (or they of it)
-  F_ACCENT_WHOLE,  // the accents fall a whole number of beats apart (or a beat of them)
   LEVEL_FEATURES
 };
 
@@ -73,8 +67,7 @@ inline constexpr std::array<std::string_view, LEVEL_FEATURES> LEVEL_FEATURE_NAME
     "backbeat", "bar3", "bar4", "loop", "mid_offbeat", "mid_backbeat", "mid_alt",
     "period2", "period3", "period4", "low_period2", "low_period3", "low_period4",
     "mid_period2", "mid_period3", "mid_period4", "half_bar3", "triplets",
-    "density", "tatum", "accent_ioi", "kick_ioi", "accent_grid", "kick_grid",
-    "accent_dotted", "kick_dotted", "accent_three", "tatum_whole", "accent_whole"};
+    "density", "tatum", "accent_ioi", "kick_ioi", "accent_grid", "kick_grid"};
 
 struct Level {
   ScoredTempo tempo;
