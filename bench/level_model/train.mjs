@@ -4,14 +4,17 @@
 //   node bench/level_model/train.mjs [--corpus DIR] [--bin build/level_dump]
 //     [--cv] (held-out figures: whole groove families out, then whole sound sources out)
 //     [--check] (writes nothing) [--hidden N] [--l2 X] [--iterations N] [--drop a,b,...]
-//     [--precision P] [--remeasure] [--measure] (measures the files and stops)
+//     [--precision P] [--bound Z] [--inner families|both] [--cv-only families|sources]
+//     [--remeasure] [--measure] (measures the files and stops)
 // The level choice is a softmax over each file's levels (a linear score plus a few tanh
 // units on the features of engine/src/metrical_levels.h, whose names come from the engine
 // itself); the target is the level within 4 % of the stated tempo. The confidence is a
 // logistic regression of "the answer is right" on the engine's confidence inputs
 // (engine/src/confidence.h), learnt from choices made by models that never saw the file's
-// groove family, its bias then set so that answers at 0.7 or more are right at least
-// --precision of the time.
+// groove family, nor (--inner both) its sound source; its bias is then set so that answers
+// at 0.7 or more are right at least --precision of the time on those choices, counted by
+// the lower end of a Wilson interval of --bound standard errors: the held-out choices are
+// few, and a point estimate just above the mark is below it half the time on new music.
 import { spawn, spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
@@ -35,6 +38,8 @@ const HIDDEN = Number(opt('--hidden', '3'));
 const L2 = Number(opt('--l2', '0.01'));
 const ITERATIONS = Number(opt('--iterations', '400'));
 const PRECISION = Number(opt('--precision', '0.95'));
+const BOUND = Number(opt('--bound', '0'));
+const INNER = opt('--inner', 'families');
 const DROP = (opt('--drop', '') || '').split(',').filter(Boolean);
 const SURE = 0.7;
 const rel = (a, b) => Math.abs(a - b) / b;
@@ -194,17 +199,21 @@ function choose(p, f) {
 const STEADY_NONE = 0.5, STEADY_FULL = 0.9;
 const gate = (s) => Math.min(1, Math.max(0, (s - STEADY_NONE) / (STEADY_FULL - STEADY_NONE)));
 const [ACCENT_GRID, KICK_GRID, OCTAVE] = ['accent_grid', 'kick_grid', 'octave'].map((n) => FEATURES.indexOf(n));
+// --try-terms a,b: level features tried as further terms (held-out figures only; the engine
+// computes the terms above, so nothing is written then).
+const TRY = (opt('--try-terms', '') || '').split(',').filter(Boolean).map((n) => (n === 'steadiness' ? n : FEATURES.indexOf(n)));
 function terms({ level, share }) {
   const p = Math.min(Math.max(share, 1e-6), 1 - 1e-6);
   return [1, Math.log(p / (1 - p)), level.sharpness, level.snapped ? 1 : 0, level.strongest ? 1 : 0,
-    level.f[ACCENT_GRID], level.f[KICK_GRID], Math.abs(level.f[OCTAVE])];
+    level.f[ACCENT_GRID], level.f[KICK_GRID], Math.abs(level.f[OCTAVE]),
+    ...TRY.map((k) => (k === 'steadiness' ? level.steadiness : level.f[k]))];
 }
 const isRight = (f, level) => judge(level.answer, f.piece.bpm).acc1;
 const sigmoid = (x) => 1 / (1 + Math.exp(-x));
 const confidenceOf = (c, choice) => sigmoid(terms(choice).reduce((s, x, k) => s + c[k] * x, 0)) * gate(choice.level.steadiness);
 
 function fitConfidence(rows) {
-  const c = [0, 1, 0, 0, 0, 0, 0, 0];
+  const c = [0, 1, 0, 0, 0, 0, 0, 0, ...TRY.map(() => 0)];
   const xs = rows.map((r) => terms(r));
   for (let it = 0; it < 3000; it++) {
     const g = c.map((x) => 2 * 0.01 * x);
@@ -214,20 +223,27 @@ function fitConfidence(rows) {
     });
     for (let k = 0; k < c.length; k++) c[k] -= 0.5 * g[k];
   }
-  // Shift the bias so that answers at SURE or more are right at least PRECISION of the time,
-  // with as many answers there as that allows.
+  // Shift the bias so that answers at SURE or more are right at least PRECISION of the time
+  // (the Wilson interval's lower end), with as many answers there as that allows.
   let shift = -10, most = -1;
   for (let b = -10; b <= 10; b += 0.01) {
     const cb = [c[0] + b, ...c.slice(1)];
     const sure = rows.filter((r) => confidenceOf(cb, r) >= SURE);
     const good = sure.filter((r) => r.y).length;
-    if (sure.length && good / sure.length >= PRECISION && sure.length > most) {
+    if (sure.length && wilsonLow(good, sure.length, BOUND) >= PRECISION && sure.length > most) {
       most = sure.length;
       shift = b;
     }
   }
   c[0] += shift;
   return c;
+}
+
+// The lower end of the Wilson score interval of `good` out of `n`, `z` standard errors wide.
+function wilsonLow(good, n, z) {
+  const p = good / n;
+  const spread = z * Math.sqrt((p * (1 - p)) / n + (z * z) / (4 * n * n));
+  return (p + (z * z) / (2 * n) - spread) / (1 + (z * z) / n);
 }
 
 // Groove families dealt into groups, so that held-out choices come from models that never
@@ -239,18 +255,28 @@ function familyFolds(set, k) {
   return [...Array(k)].map((_, j) => new Set(fams.filter((_, i) => i % k === j)));
 }
 
-// The level model trained on `set`, and a confidence fitted on choices made within `set` by
-// models that never saw the chosen file's family.
-function fitAll(set, innerFolds = 3) {
-  const p = train(set);
+// Choices made within `set` by models that never saw the chosen file's group.
+function heldOutChoices(set, groups, member) {
   const rows = [];
-  for (const out of familyFolds(set, innerFolds)) {
-    const q = train(set.filter((f) => !out.has(familyOf(f))));
-    for (const f of set.filter((x) => out.has(familyOf(x)))) {
+  for (const g of groups) {
+    const out = set.filter((f) => member(f, g));
+    if (!out.length || out.length === set.length) continue;
+    const q = train(set.filter((f) => !member(f, g)));
+    for (const f of out) {
       const ch = choose(q, f);
       rows.push({ ...ch, y: isRight(f, ch.level) ? 1 : 0 });
     }
   }
+  return rows;
+}
+
+// The level model trained on `set`, and a confidence fitted on choices made within `set` by
+// models that never saw the chosen file's family and, with --inner both, also on choices by
+// models that never heard its renderer or its instrument set (a file counts once for each).
+function fitAll(set, innerFolds = 3) {
+  const p = train(set);
+  const rows = heldOutChoices(set, familyFolds(set, innerFolds), (f, g) => g.has(familyOf(f)));
+  if (INNER === 'both') rows.push(...heldOutChoices(set, SOURCE_GROUPS.filter((g) => g !== 'set:own'), inGroup));
   return { p, c: fitConfidence(rows) };
 }
 
@@ -299,19 +325,23 @@ function crossValidate(name, groups, member, coverage) {
 console.log(`${files.length} pieces, ${files.filter((f) => f.target >= 0).length} with a level within 4 %; ` +
   `${NF} features${DROP.length ? ` (without ${DROP.join(', ')})` : ''}, ${HIDDEN} hidden units, l2 ${L2}`);
 if (args.includes('--cv')) {
+  const only = opt('--cv-only', '');
   // Families dealt into 9 groups (about 5 families each), every group held out in turn.
-  const groups = familyFolds(files, 9);
-  crossValidate('groove families', groups, (f, g) => g.has(familyOf(f)), 'every piece held out once');
+  if (only !== 'sources') {
+    crossValidate('groove families', familyFolds(files, 9), (f, g) => g.has(familyOf(f)), 'every piece held out once');
+  }
   // Our own instrument set is our own renderer: it is held out once, with the renderers.
-  crossValidate('sound sources: renderers', SOURCE_GROUPS.filter((g) => g.startsWith('renderer:')), inGroup,
-    'every piece held out once');
-  crossValidate('sound sources: General MIDI sets', SOURCE_GROUPS.filter((g) => g.startsWith('set:') && g !== 'set:own'),
-    inGroup, 'every piece rendered from a set held out once');
+  if (only !== 'families') {
+    crossValidate('sound sources: renderers', SOURCE_GROUPS.filter((g) => g.startsWith('renderer:')), inGroup,
+      'every piece held out once');
+    crossValidate('sound sources: General MIDI sets', SOURCE_GROUPS.filter((g) => g.startsWith('set:') && g !== 'set:own'),
+      inGroup, 'every piece rendered from a set held out once');
+  }
 }
 
 const model = fitAll(files, 5);
 console.log(`\nin-sample: ${summary(files.map((f) => answerOf(model, f)))}`);
-if (args.includes('--check') || args.includes('--cv')) process.exit(0);
+if (args.includes('--check') || args.includes('--cv') || TRY.length) process.exit(0);
 
 // --- the engine's header --------------------------------------------------------------------
 const num = (x) => (Object.is(x, -0) ? 0 : x).toPrecision(17);
@@ -359,7 +389,9 @@ ${units.map((u) => `    {${list(full([...model.p.slice(u + 1, u + 1 + NF)], 0))}
 inline constexpr std::array<double, LEVEL_UNITS> LEVEL_BIAS = {${list(units.map((u) => model.p[u + 1 + NF]))}};
 inline constexpr std::array<double, LEVEL_UNITS> LEVEL_OUT = {${list(units.map((u) => model.p[u]))}};
 
-// The confidence regression's weights on confidenceTerms (confidence.h).
+// The confidence regression's weights on confidenceTerms (confidence.h), as many as the
+// trainer gave it then.
+inline constexpr int LEVEL_MODEL_CONFIDENCE_TERMS = ${model.c.length};
 inline constexpr std::array<double, CONFIDENCE_TERMS> CONFIDENCE_WEIGHTS = {${list(model.c)}};
 
 }  // namespace orlenna

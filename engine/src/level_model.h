@@ -37,7 +37,9 @@ inline constexpr std::array<std::array<double, LEVEL_MODEL_FEATURES>, LEVEL_UNIT
 inline constexpr std::array<double, LEVEL_UNITS> LEVEL_BIAS = {-0.34892268277336103, -0.10712237740782757, -0.18010984350464904};
 inline constexpr std::array<double, LEVEL_UNITS> LEVEL_OUT = {1.5015284383103202, -1.5437892048447339, 1.3821652695675652};
 
-// The confidence regression's weights on confidenceTerms (confidence.h).
+// The confidence regression's weights on confidenceTerms (confidence.h), as many as the
+// trainer gave it then.
+inline constexpr int LEVEL_MODEL_CONFIDENCE_TERMS = 8;
 inline constexpr std::array<double, CONFIDENCE_TERMS> CONFIDENCE_WEIGHTS = {-0.85668042719087989, 0.70623914056196568, 0.23928382360210898, -0.087216560088961392, -0.081662211556121286, -0.25510105001233380, -0.25623553030623158, -0.45952499326394686};
 
 }  // namespace orlenna

@@ -170,6 +170,8 @@ TEST(LevelModel, IsTrainedOnTheEnginesFeatures) {
   ASSERT_EQ(LEVEL_MODEL_FEATURES, LEVEL_FEATURES);
   for (int k = 0; k < LEVEL_FEATURES; ++k)
     EXPECT_EQ(LEVEL_MODEL_FEATURE_NAMES[k], LEVEL_FEATURE_NAMES[k]) << "feature " << k;
+  // A confidence term added on one side only would leave its weight at zero unnoticed.
+  EXPECT_EQ(LEVEL_MODEL_CONFIDENCE_TERMS, CONFIDENCE_TERMS);
 }
 
 TEST(LevelModel, TheConfidenceIsComputedFromTheValuesTheTrainerIsGiven) {
