@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "block_reader.h"
-#include "messages.h"
 #include "orlenna/decode.h"
 #include "orlenna/user_file.h"
 
