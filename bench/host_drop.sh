@@ -2,8 +2,9 @@
 # Files dragged from another program onto the drop zone of the desktop program under Xvfb: wall time
 # from letting go of the file to the result on the page (the page's console line that reports it,
 # which the program echoes), as the median of RUNS runs, each in a freshly started program; beside
-# it, orlenna-bpm on the same file in the same run, and the most memory the whole program (window,
-# web and network processes) held during the runs. A measurement, not a test.
+# it, orlenna-bpm on the same file, and the most memory the whole program (window,
+# web and network processes) held during the runs. Before each drop orlenna-bpm analyses the same
+# file, so that both meet the same load; the ratio is of the two medians. A measurement, not a test.
 # usage: bench/host_drop.sh [RUNS] [SETS]
 #   SETS: comma-separated of short (30 s WAV), song (300 s WAV), mp3, m4a (5 min each), hours (3 h WAV)
 #   (defaults: 3 runs; short,song,mp3,m4a). Programs from build/.
@@ -45,11 +46,13 @@ echo "load before: $(uptime)"
 for set in ${sets//,/ }; do
   name=${files[$set]}
   file=$work/$name
-  # The command line's answer to the digit, to set beside the page's.
-  cli_line=$(/usr/bin/time -f 'cli-time %e s (%U user %S sys) %M kB' "$cli" --json "$file" 2>&1 |
-    sed -E 's/^\{.*"bpm":([^,]*),.*"downbeat":([^,]*),"confidence":([^,]*),.*$/orlenna-bpm: \1 BPM · confidence \3 · downbeat \2/' | tr '\n' ' ')
-  times=() peak=0
+  times=() cli_times=() peak=0
   for ((run = 1; run <= runs; run++)); do
+    # The command line on the same file right before each drop, so that both meet the same load;
+    # its answer to the digit, to set beside the page's.
+    cli_line=$(/usr/bin/time -f 'cli-time %e s (%U user %S sys) %M kB' "$cli" --json "$file" 2>&1 |
+      sed -E 's/^\{.*"bpm":([^,]*),.*"downbeat":([^,]*),"confidence":([^,]*),.*$/orlenna-bpm: \1 BPM · confidence \3 · downbeat \2/' | tr '\n' ' ')
+    cli_times+=($(grep -o 'cli-time [0-9.]*' <<<"$cli_line" | awk '{print $2 * 1000}'))
     start_program
     open_drag_source "$file"
     sleep 2  # let the page settle before the drag
@@ -85,7 +88,10 @@ for set in ${sets//,/ }; do
     stop_program
     times+=($((done_ms - dropped)))
   done
-  printf '%-10s drop to result: median %.2f s of %d (%s ms) | peak memory (PSS) of the program %d MB | %s| %s\n' \
-    "$name" "$(median "${times[@]}" | awk '{print $1 / 1000}')" "$runs" "${times[*]}" $((peak / 1024)) "$cli_line" "$result"
+  page_s=$(median "${times[@]}" | awk '{print $1 / 1000}')
+  cli_s=$(median "${cli_times[@]}" | awk '{print $1 / 1000}')
+  printf '%-10s drop to result: median %.2f s of %d (%s ms) | orlenna-bpm: median %.2f s (%s ms) | %.2f× | peak memory (PSS) of the program %d MB | last %s| %s\n' \
+    "$name" "$page_s" "$runs" "${times[*]}" "$cli_s" "${cli_times[*]}" "$(awk -v a="$page_s" -v b="$cli_s" 'BEGIN {print a / b}')" \
+    $((peak / 1024)) "$cli_line" "$result"
 done
 echo "load after: $(uptime)"

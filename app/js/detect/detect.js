@@ -14,7 +14,7 @@ import { tooLongMinutes } from './length-guard.js';
 import { bindResultView, drawResult, setAnalysing } from './view.js';
 import { drawWave } from './wave.js';
 import { tempoText } from './result-text.js';
-import { beginProgress, endProgress, setProgress } from './progress.js';
+import { PROGRESS_DELAY_MS, beginProgress, endProgress, setProgress } from './progress.js';
 
 export function detStatus(title, note, isError) {
   $('t-droptitle').textContent = title;
@@ -179,13 +179,16 @@ async function analyseLentFiles(listing, current) {
   return recordOf(first.name, answer.duration, null, answer.result, { token: first.token });
 }
 
-// How far the program has read, asked now and then while the run lasts. Once the file is read,
-// what remains is the engine's decision.
+// How far the program has read, asked now and then while the run lasts, from the moment the row
+// shows: before it, an answer would be drawn nowhere. Once the file is read, what remains is the
+// engine's decision.
 const PROGRESS_POLL_MS = 250;
 async function followProgress(token, current) {
   let told = '';
+  let wait = PROGRESS_DELAY_MS;
   while (current()) {
-    await new Promise((wake) => setTimeout(wake, PROGRESS_POLL_MS));
+    await new Promise((wake) => setTimeout(wake, wait));
+    wait = PROGRESS_POLL_MS;
     if (!current()) return;
     const read = await lentProgress(token);
     if (!current() || read === null) return;

@@ -4,11 +4,15 @@ import { $ } from '../dom.js';
 
 export const PROGRESS_DELAY_MS = 400;
 let showTimer = null;
+let shown = undefined; // the percent on screen (null: unknown), so that a repeat draws nothing
 
-// `share` 0..1, or null while how much is left is unknown.
+// `share` 0..1, or null while how much is left is unknown. The analysis shares the machine with
+// this page: a frame drawn for nothing is time taken from the answer.
 export function setProgress(share) {
   const known = typeof share === 'number' && share >= 0;
   const percent = known ? Math.round(Math.min(1, share) * 100) : null;
+  if (percent === shown) return;
+  shown = percent;
   $('t-progbar').classList.toggle('unknown', !known);
   $('t-progfill').style.width = known ? `${percent}%` : '';
   $('t-progtext').textContent = known ? `${percent}%` : '';
