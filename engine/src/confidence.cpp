@@ -15,7 +15,7 @@ double clamp01(double v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 std::array<double, CONFIDENCE_TERMS> confidenceTerms(const ConfidenceInputs& in) {
   const double p = std::min(std::max(in.share, 1e-6), 1 - 1e-6);
   return {1, portable::ln(p / (1 - p)), in.sharpness, in.snapped ? 1.0 : 0.0, in.strongest ? 1.0 : 0.0,
-          in.accentGrid, in.kickGrid, std::fabs(in.octave)};
+          in.accentGrid, in.kickGrid, std::fabs(in.octave), in.steadiness, in.score, in.density};
 }
 
 ConfidenceInputs confidenceInputs(const Evidence& ev, double share, const Level& level,
@@ -31,6 +31,8 @@ ConfidenceInputs confidenceInputs(const Evidence& ev, double share, const Level&
   in.accentGrid = level.features[F_ACCENT_GRID];
   in.kickGrid = level.features[F_KICK_GRID];
   in.octave = level.features[F_OCTAVE];
+  in.score = level.features[F_SCORE];
+  in.density = level.features[F_DENSITY];
   return in;
 }
 

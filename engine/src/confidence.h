@@ -28,11 +28,15 @@ struct ConfidenceInputs {
   // The second view on the chosen level (metrical_levels.h): how many of the accents and of
   // the kicks fall on its grid, and how many octaves it lies from 120.
   double accentGrid = 0, kickGrid = 0, octave = 0;
+  // Its grid score against the best level's, and its onsets per beat (both as the level
+  // features have them): a beat that is also the strongest grid and is played, not implied.
+  double score = 0, density = 0;
 };
 
 // The regression's inputs in the order of CONFIDENCE_WEIGHTS (level_model.h): a constant,
-// ln(share / (1 - share)), sharpness, snapped, strongest, accentGrid, kickGrid, |octave|.
-inline constexpr int CONFIDENCE_TERMS = 8;
+// ln(share / (1 - share)), sharpness, snapped, strongest, accentGrid, kickGrid, |octave|,
+// steadiness, score, density.
+inline constexpr int CONFIDENCE_TERMS = 11;
 std::array<double, CONFIDENCE_TERMS> confidenceTerms(const ConfidenceInputs& in);
 
 ConfidenceInputs confidenceInputs(const Evidence& ev, double share, const Level& level,
