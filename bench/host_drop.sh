@@ -2,9 +2,9 @@
 # Files dragged from another program onto the drop zone of the desktop program under Xvfb: wall time
 # from letting go of the file to the result on the page (the page's console line that reports it,
 # which the program echoes), as the median of RUNS runs, each in a freshly started program; beside
-# it, orlenna-bpm on the same file, and the most memory the whole program (window,
-# web and network processes) held during the runs. Before each drop orlenna-bpm analyses the same
-# file, so that both meet the same load; the ratio is of the two medians. A measurement, not a test.
+# it, orlenna-bpm on the same file right before each drop, so that both meet the same load, the
+# ratio of the two medians, and the most memory the whole program (window, web and network
+# processes) held during the runs. A measurement, not a test.
 # usage: bench/host_drop.sh [RUNS] [SETS]
 #   SETS: comma-separated of short (30 s WAV), song (300 s WAV), mp3, m4a (5 min each), hours (3 h WAV)
 #   (defaults: 3 runs; short,song,mp3,m4a). Programs from build/.

@@ -202,20 +202,24 @@ const [ACCENT_GRID, KICK_GRID, OCTAVE, SCORE, DENSITY] = ['accent_grid', 'kick_g
   .map((n) => FEATURES.indexOf(n));
 // --try-terms a,b: level features tried as further terms (held-out figures only; the engine
 // computes the terms above, so nothing is written then).
-const TRY = (opt('--try-terms', '') || '').split(',').filter(Boolean).map((n) => (n === 'steadiness' ? n : FEATURES.indexOf(n)));
+const TRY = (opt('--try-terms', '') || '').split(',').filter(Boolean).map((n) => {
+  if (!FEATURES.includes(n)) throw new Error(`--try-terms: no level feature named ${n}`);
+  return FEATURES.indexOf(n);
+});
 function terms({ level, share }) {
   const p = Math.min(Math.max(share, 1e-6), 1 - 1e-6);
   return [1, Math.log(p / (1 - p)), level.sharpness, level.snapped ? 1 : 0, level.strongest ? 1 : 0,
     level.f[ACCENT_GRID], level.f[KICK_GRID], Math.abs(level.f[OCTAVE]), level.steadiness, level.f[SCORE], level.f[DENSITY],
-    ...TRY.map((k) => (k === 'steadiness' ? level.steadiness : level.f[k]))];
+    ...TRY.map((k) => level.f[k])];
 }
 const isRight = (f, level) => judge(level.answer, f.piece.bpm).acc1;
 const sigmoid = (x) => 1 / (1 + Math.exp(-x));
 const confidenceOf = (c, choice) => sigmoid(terms(choice).reduce((s, x, k) => s + c[k] * x, 0)) * gate(choice.level.steadiness);
 
 function fitConfidence(rows) {
-  const c = [0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, ...TRY.map(() => 0)];
   const xs = rows.map((r) => terms(r));
+  // From the share's logit alone (term 1) to begin with.
+  const c = xs[0].map((_, k) => (k === 1 ? 1 : 0));
   for (let it = 0; it < 3000; it++) {
     const g = c.map((x) => 2 * 0.01 * x);
     rows.forEach((r, i) => {

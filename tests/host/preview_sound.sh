@@ -53,11 +53,11 @@ for name in click.wav click.mp3 click.m4a; do
   record_stop
   report=$(node "$here/sound_check.mjs" "$shots/$name.raw")
   # Played from the click on Preview until the click on Stop: the blips on the file's grid of
-  # beats at 0.45, for about as long as from one click to the other, then silence to the end of the recording,
-  # 1.5 s after Stop, where an unstopped preview of the 30 s file would play on. (Where the windows
-  # join is checked to the sample by the browser tests.) On a machine busier than its cores, the web
-  # view's audio output drops or delays by a few milliseconds what its renderer hands over late: a
-  # blip may go missing or come a little late, but the grid itself never shifts.
+  # beats at 0.45, for about as long as from one click to the other, then silence to the end of
+  # the recording, 1.5 s after Stop, where an unstopped preview of the 30 s file would play on.
+  # (Where the windows join is checked to the sample by the browser tests.) On a machine busier than
+  # its cores, the web view's audio output drops or delays by a few milliseconds what its renderer
+  # hands over late: a blip may go missing or come a little late, but the grid itself never shifts.
   verdict=$(node -e '
     const [r, played] = [JSON.parse(process.argv[1]), Number(process.argv[2])];
     const faults = [];
@@ -73,8 +73,8 @@ for name in click.wav click.mp3 click.m4a; do
     const lossy = !process.argv[3].endsWith(".wav");
     if (Math.abs(r.peak - 0.45) > (lossy ? 0.09 : 0.02)) faults.push(`level ${r.peak.toFixed(3)}, not 0.45`);
     // Heard no longer than played (Stop silences it), and not much shorter: the sound starts late
-    // only by the time the audio output takes to start, which a cold output on a busy machine can take a second or
-    // more over (bench/preview_latency.sh measures it), never by missing a stretch of the file.
+    // only by the time the audio output takes to start, a second or more for a cold output on a
+    // busy machine (bench/preview_latency.sh measures it), never by missing a stretch of the file.
     const heard = r.lastSound - r.onsets[0];
     if (heard > played + 0.3 || heard < played - 2.5) faults.push(`heard for ${heard.toFixed(2)} s, played for ${played.toFixed(2)} s`);
     if (r.seconds - r.lastSound < 1.0) faults.push(`no silence after Stop: the last sound ${(r.seconds - r.lastSound).toFixed(2)} s before the end`);
