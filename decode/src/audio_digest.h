@@ -1,9 +1,11 @@
 // Builds an AudioDigest as blocks are decoded: a 64-bit hash of the samples' bits, fast enough to
-// run beside every decoding (a few hundred megabytes a second), made to tell two decodings apart,
-// not to withstand someone forging one.
+// run beside every decoding, made to tell two decodings apart, not to withstand someone forging
+// one.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "orlenna/decode.h"
 
@@ -13,9 +15,14 @@ class DigestBuilder {
  public:
   void begin(const AudioFormat& format);
   void add(const float* interleaved, std::size_t frames);
-  const AudioDigest& digest() const { return digest_; }
+  AudioDigest digest() const;
 
  private:
+  // Consecutive 8-byte words go to the lanes in turn: four independent chains of multiplies
+  // keep the processor busy where one chain would wait on each multiply before the next.
+  static constexpr std::size_t LANES = 4;
+  std::array<std::uint64_t, LANES> lanes_{};
+  std::size_t nextLane_ = 0;
   AudioDigest digest_;
 };
 
