@@ -145,36 +145,25 @@ void FFT::forwardBitReversed(double* re, double* im) const {
   passesFrom(size, re, im);
 }
 
-void FFT::forwardRealBitReversed(double* re, double* im) const {
-  const double c0 = stageCos_[0], s0 = stageSin_[0];
-  if (n < 8 || c0 != 1 || s0 != 0 || stageCos_[1] != 1 || stageSin_[1] != 0) {
-    std::fill(im, im + n, 0.0);
+void FFT::forwardBitReversedExactQuarters(double* re, double* im) const {
+  if (n < 4) {
     forwardBitReversed(re, im);
     return;
   }
-  // The passes of block size 2 and 4 with every imaginary part known to be +0. They are the
-  // general butterflies with those zeros put in: under the twiddle 1 + 0i the turned element
-  // is x·1 + 0·0 = x + 0 and its imaginary part -x·0 + 0·1 = +0, which zeroFix and the
-  // constants below reproduce bit for bit (signs of zero included).
-  const double c41 = stageCos_[2], s41 = stageSin_[2];  // size 4, k = 1
-  const double zeroS = 0.0 * s41, zeroC = 0.0 * c41;
-  const auto zeroFix = [](double x) { return x + 0.0; };
   for (int i = 0; i < n; i += 4) {
     double* r = re + i;
     double* m = im + i;
-    const double t1 = zeroFix(r[1]), t3 = zeroFix(r[3]);
-    const double a0 = r[0] + t1, a1 = r[0] - t1, a2 = r[2] + t3, a3 = r[2] - t3;
-    const double t2 = zeroFix(a2);
-    r[0] = a0 + t2;
-    m[0] = 0.0 + 0.0;
-    r[2] = a0 - t2;
-    m[2] = 0.0 - 0.0;
-    const double tre = a3 * c41 + zeroS;
-    const double tim = -a3 * s41 + zeroC;
-    r[3] = a1 - tre;
-    m[3] = 0.0 - tim;
-    r[1] = a1 + tre;
-    m[1] = 0.0 + tim;
+    // Size 2: a +- b. Size 4: (a0 + a2, a0 - a2) and, under -i, (a1 - i a3, a1 + i a3).
+    const double r0 = r[0] + r[1], i0 = m[0] + m[1], r1 = r[0] - r[1], i1 = m[0] - m[1];
+    const double r2 = r[2] + r[3], i2 = m[2] + m[3], r3 = r[2] - r[3], i3 = m[2] - m[3];
+    r[0] = r0 + r2;
+    m[0] = i0 + i2;
+    r[2] = r0 - r2;
+    m[2] = i0 - i2;
+    r[1] = r1 + i3;
+    m[1] = i1 - r3;
+    r[3] = r1 - i3;
+    m[3] = i1 + r3;
   }
   passesFrom(8, re, im);
 }

@@ -24,9 +24,10 @@ class FFT {
   // forward for an input the caller already stored in bit-reversed order (element i at
   // revBits(i, levels), see `order`): it skips the permutation and is otherwise the same.
   void forwardBitReversed(double* re, double* im) const;
-  // forwardBitReversed for a real input: re holds it (in bit-reversed order), im is only
-  // written. The result is bit for bit that of forwardBitReversed with im all zero.
-  void forwardRealBitReversed(double* re, double* im) const;
+  // forwardBitReversed with the twiddles of the passes of block size 2 and 4 taken as exactly
+  // 1 and -i (the table holds cos(pi / 2) as 6e-17): equal to rounding and faster, for callers
+  // that need the values, not forwardBitReversed's bits.
+  void forwardBitReversedExactQuarters(double* re, double* im) const;
   // order[i] = revBits(i, levels).
   const std::vector<uint32_t>& order() const { return order_; }
 

@@ -2,8 +2,8 @@
 
 #include "constants.h"
 #include "elementary.h"
-#include "fft.h"
 #include "log_filterbank.h"
+#include "real_fft.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,15 +35,22 @@ void bandValues(const std::vector<BandFilter>& filters, const double* magnitude,
 // purpose: a web view's compiler swaps in optimised code for a function only when it is
 // next called, so the per-frame work must be a call of its own to stop running on the
 // baseline code after the first few frames of a long envelope.
-[[gnu::noinline]] void frameBands(const FFT& fft, const float* samples, std::size_t available,
+[[gnu::noinline]] void frameBands(const RealFFT& fft, const float* samples, std::size_t available,
                                   const float* win, const std::vector<BandFilter>& filters,
-                                  int topBin, double* re, double* im, double* magnitude,
-                                  float* out) {
-  const uint32_t* order = fft.order().data();
-  // Stored straight into bit-reversed order, which spares the transform its permutation.
-  for (std::size_t i = 0; i < available; ++i) re[order[i]] = static_cast<double>(samples[i]) * win[i];
-  for (std::size_t i = available; i < static_cast<std::size_t>(FFT_N); ++i) re[order[i]] = 0;
-  fft.forwardRealBitReversed(re, im);
+                                  int topBin, double* even, double* odd, double* re, double* im,
+                                  double* magnitude, float* out) {
+  const uint32_t* order = fft.halfOrder().data();
+  const std::size_t pairs = available / 2;
+  for (std::size_t m = 0; m < pairs; ++m) {
+    even[order[m]] = static_cast<double>(samples[2 * m]) * win[2 * m];
+    odd[order[m]] = static_cast<double>(samples[2 * m + 1]) * win[2 * m + 1];
+  }
+  for (std::size_t m = pairs; m < static_cast<std::size_t>(FFT_N / 2); ++m) {
+    const std::size_t t = 2 * m;
+    even[order[m]] = t < available ? static_cast<double>(samples[t]) * win[t] : 0;
+    odd[order[m]] = 0;
+  }
+  fft.forward(even, odd, topBin + 1, re, im);
   for (int k = 1; k <= topBin; ++k) magnitude[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]);
   bandValues(filters, magnitude, out);
 }
@@ -56,7 +63,7 @@ std::size_t envelopeFrames(std::size_t length) {
 }
 
 OnsetEnvelope onsetEnvelope(std::span<const float> x, double sr) {
-  const FFT fft(FFT_N);
+  const RealFFT fft(FFT_N);
   const std::vector<float> win = hannWindow();
   const std::vector<BandFilter> filters =
       logFilterbank(FFT_N, sr, BANDS_PER_OCTAVE, BAND_MIN_HZ, std::min(BAND_MAX_HZ, sr / 2 - 100));
@@ -77,13 +84,14 @@ OnsetEnvelope onsetEnvelope(std::span<const float> x, double sr) {
   env.mid.assign(frames, 0.0f);
   env.fps = sr / HOP;
 
-  std::vector<double> re(FFT_N), im(FFT_N), magnitude(topBin + 1);
+  std::vector<double> even(FFT_N / 2), odd(FFT_N / 2), re(topBin + 1), im(topBin + 1),
+      magnitude(topBin + 1);
   std::vector<float> cur(nb), prev(nb);
   for (std::size_t fr = 0; fr < frames; ++fr) {
     const std::size_t first = fr * HOP;
     const std::size_t available = first < x.size() ? std::min<std::size_t>(FFT_N, x.size() - first) : 0;
     frameBands(fft, x.data() + std::min(first, x.size()), available, win.data(), filters, topBin,
-               re.data(), im.data(), magnitude.data(), cur.data());
+               even.data(), odd.data(), re.data(), im.data(), magnitude.data(), cur.data());
 
     if (fr > 0) {
       double sum = 0, lowSum = 0, midSum = 0;

@@ -1,4 +1,5 @@
 #include "fft.h"
+#include "real_fft.h"
 
 #include <gtest/gtest.h>
 
@@ -63,22 +64,29 @@ TEST(Fft, BitReversedEntryGivesTheSameBits) {
   EXPECT_EQ(std::memcmp(im.data(), im2.data(), n * sizeof(double)), 0);
 }
 
-// The real-input entry leaves out work on imaginary parts known to be zero; it must still
-// give the general transform's bits, signs of zero included (silent stretches of a file give
-// frames of exact zeros of either sign).
-TEST(Fft, RealInputEntryGivesTheSameBits) {
-  for (int n : {8, 16, 1024}) {
-    const FFT fft(n);
-    std::vector<double> re(n), im(n, 0.0), re2(n), im2(n, 7.0);
+// A real input through the half-size transform gives the complex transform's values, to
+// rounding, at every bin from 0 to n/2, and exact zeros (of either sign) give zeros.
+TEST(Fft, RealInputByTheHalfSizeTransform) {
+  for (int n : {4, 8, 16, 1024}) {
+    const FFT full(n);
+    const RealFFT real(n);
+    std::vector<double> re(n), im(n, 0.0), even(n / 2), odd(n / 2), xr(n / 2 + 1), xi(n / 2 + 1);
     for (int t = 0; t < n; ++t) {
       const double x = t % 5 == 0 ? (t % 2 ? -0.0 : 0.0) : std::sin(0.01 * t * t) - 0.3;
-      re[fft.order()[t]] = x;
-      re2[fft.order()[t]] = x;
+      re[t] = x;
+      (t % 2 ? odd : even)[real.halfOrder()[t / 2]] = x;
     }
-    fft.forwardBitReversed(re.data(), im.data());
-    fft.forwardRealBitReversed(re2.data(), im2.data());
-    EXPECT_EQ(std::memcmp(re.data(), re2.data(), n * sizeof(double)), 0) << "n = " << n;
-    EXPECT_EQ(std::memcmp(im.data(), im2.data(), n * sizeof(double)), 0) << "n = " << n;
+    full.forward(re.data(), im.data());
+    real.forward(even.data(), odd.data(), n / 2 + 1, xr.data(), xi.data());
+    for (int k = 0; k <= n / 2; ++k) {
+      EXPECT_NEAR(xr[k], re[k], 1e-12 * n) << "n = " << n << ", bin " << k;
+      EXPECT_NEAR(xi[k], im[k], 1e-12 * n) << "n = " << n << ", bin " << k;
+    }
+
+    std::fill(even.begin(), even.end(), -0.0);
+    std::fill(odd.begin(), odd.end(), 0.0);
+    real.forward(even.data(), odd.data(), n / 2 + 1, xr.data(), xi.data());
+    for (int k = 0; k <= n / 2; ++k) EXPECT_TRUE(xr[k] == 0 && xi[k] == 0) << "n = " << n << ", bin " << k;
   }
 }
 
