@@ -259,7 +259,7 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndHelpDocumentsTheTool) {
     const CliRun r = run(c.args);
     EXPECT_EQ(r.status, c.status) << ::testing::PrintToString(c.args) << r.err;
   }
-  for (const std::vector<std::string> args : {std::vector<std::string>{}, {"--json"}, {"-r", "-j", "2"}})
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--json"}, {"-r", "-j", "2"}})
     EXPECT_EQ(run(args).err, "orlenna-bpm: no input files (try --help)\n") << ::testing::PrintToString(args);
   const std::string help = run({"--help"}).out;
   for (const char* topic : {"--json", "--jobs", "Exit status", "beatOffset", "MP3"})
