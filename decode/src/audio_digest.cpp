@@ -32,14 +32,16 @@ void DigestBuilder::begin(const AudioFormat& format) {
   nextLane_ = 0;
 }
 
+void DigestBuilder::take(std::uint64_t word) {
+  lanes_[nextLane_] = mix(lanes_[nextLane_], word);
+  nextLane_ = (nextLane_ + 1) % LANES;
+}
+
 void DigestBuilder::add(const float* interleaved, std::size_t frames) {
   const std::size_t count = frames * static_cast<std::size_t>(digest_.channels);
   std::size_t i = 0;
   // Words one by one until the next one is the first lane's, then four at a time.
-  for (; nextLane_ != 0 && i + 2 <= count; i += 2) {
-    lanes_[nextLane_] = mix(lanes_[nextLane_], wordAt(interleaved + i));
-    nextLane_ = (nextLane_ + 1) % LANES;
-  }
+  for (; nextLane_ != 0 && i + 2 <= count; i += 2) take(wordAt(interleaved + i));
   std::uint64_t a = lanes_[0], b = lanes_[1], c = lanes_[2], d = lanes_[3];
   for (; i + 2 * LANES <= count; i += 2 * LANES) {
     a = mix(a, wordAt(interleaved + i));
@@ -48,15 +50,11 @@ void DigestBuilder::add(const float* interleaved, std::size_t frames) {
     d = mix(d, wordAt(interleaved + i + 6));
   }
   lanes_ = {a, b, c, d};
-  for (; i + 2 <= count; i += 2) {
-    lanes_[nextLane_] = mix(lanes_[nextLane_], wordAt(interleaved + i));
-    nextLane_ = (nextLane_ + 1) % LANES;
-  }
+  for (; i + 2 <= count; i += 2) take(wordAt(interleaved + i));
   if (i < count) {  // an odd sample at the block's end counts as a word of its own
     std::uint32_t last = 0;
     std::memcpy(&last, interleaved + i, sizeof last);
-    lanes_[nextLane_] = mix(lanes_[nextLane_], last);
-    nextLane_ = (nextLane_ + 1) % LANES;
+    take(last);
   }
   digest_.frames += frames;
 }

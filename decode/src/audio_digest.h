@@ -18,6 +18,8 @@ class DigestBuilder {
   AudioDigest digest() const;
 
  private:
+  void take(std::uint64_t word);  // into the next lane in turn
+
   // Consecutive 8-byte words go to the lanes in turn: four independent chains of multiplies
   // keep the processor busy where one chain would wait on each multiply before the next.
   static constexpr std::size_t LANES = 4;
