@@ -40,6 +40,46 @@ double peakOverMean(const std::vector<double>& v) {
   return ratio(hi, sum / static_cast<double>(v.size()));
 }
 
+// The envelope's correlation with itself `lag` frames later (a fraction read between
+// frames), its mean removed: 1 for a pattern that repeats exactly at that lag. A lag the
+// envelope cannot hold twice says nothing (0).
+double selfSimilarity(std::span<const float> env, double lag) {
+  const long whole = static_cast<long>(lag);
+  const double f = lag - static_cast<double>(whole);
+  const long n = static_cast<long>(env.size()) - whole - 1;
+  if (whole < 1 || n < whole) return 0;
+  double mean = 0;
+  for (float x : env) mean += x;
+  mean /= static_cast<double>(env.size());
+  double ab = 0, aa = 0, bb = 0;
+  for (long t = 0; t < n; ++t) {
+    const double a = env[t] - mean;
+    const double b = env[t + whole] * (1 - f) + env[t + whole + 1] * f - mean;
+    ab += a * b;
+    aa += a * a;
+    bb += b * b;
+  }
+  return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+// A triangular moving average two frames either side (weights 1 2 3 2 1).
+std::vector<float> smoothed(std::span<const float> env) {
+  constexpr int HALF = 2;
+  const long size = static_cast<long>(env.size());
+  std::vector<float> out(env.size());
+  for (long t = 0; t < size; ++t) {
+    double sum = 0, weight = 0;
+    for (long k = -HALF; k <= HALF; ++k) {
+      if (t + k < 0 || t + k >= size) continue;
+      const double w = HALF + 1 - std::labs(k);
+      sum += w * env[t + k];
+      weight += w;
+    }
+    out[t] = static_cast<float>(sum / weight);
+  }
+  return out;
+}
+
 bool nearLevel(const std::vector<Level>& levels, double bpm) {
   for (const Level& l : levels)
     if (std::fabs(l.tempo.bpm - bpm) / bpm < LEVEL_DUPLICATE) return true;
@@ -140,6 +180,13 @@ void describeLevel(const Evidence& ev, double duration, const LevelContext& cont
   const std::vector<double> sixths = cycleProfile(odf, period, phase, 1, 6);
   f[F_TRIPLETS] = lnBounded(ratio(sixths[2] + sixths[4], 2 * sixths[3]));
 
+  constexpr std::array<int, 4> REPEAT_BEATS = {2, 3, 4, 8};
+  for (int k = 0; k < 4; ++k) {
+    const double lag = REPEAT_BEATS[k] * period;
+    f[F_REPEAT2 + k] = selfSimilarity(context.smoothOdf, lag);
+    f[F_LOW_REPEAT2 + k] = selfSimilarity(context.smoothLow, lag);
+  }
+
   const OnsetIntervals& iv = context.intervals;
   // An interval that could not be told counts as one period: no evidence either way.
   auto periods = [period](double frames) { return frames > 0 ? log2(frames / period) : 0.0; };
@@ -165,7 +212,7 @@ std::vector<Level> metricalLevels(const Evidence& ev, double duration) {
       levels.push_back({fullScore(odf, fps, bpm), false});
     }
   }
-  LevelContext context{onsetIntervals(odf, ev.low), onsetRate(odf, fps), 0};
+  LevelContext context{onsetIntervals(odf, ev.low), smoothed(odf), smoothed(ev.low), onsetRate(odf, fps), 0};
   for (const Level& l : levels) context.bestRaw = std::max(context.bestRaw, l.tempo.raw);
   for (Level& l : levels) describeLevel(ev, duration, context, l);
   return levels;

@@ -57,6 +57,10 @@ enum LevelFeature {
   F_KICK_IOI,    // the same between the low band's onsets (the kicks)
   F_ACCENT_GRID, // share of the accents (by strength) on this level's grid
   F_KICK_GRID,   // share of the kicks on it
+  // The envelope's likeness to itself 2, 3, 4 and 8 beats later, full band and low band: a
+  // groove's bar is the shortest lag at which its pattern repeats whole, and a musician
+  // counts two, three or four beats to it.
+  F_REPEAT2, F_REPEAT3, F_REPEAT4, F_REPEAT8, F_LOW_REPEAT2, F_LOW_REPEAT3, F_LOW_REPEAT4, F_LOW_REPEAT8,
   LEVEL_FEATURES
 };
 
@@ -67,7 +71,8 @@ inline constexpr std::array<std::string_view, LEVEL_FEATURES> LEVEL_FEATURE_NAME
     "backbeat", "bar3", "bar4", "loop", "mid_offbeat", "mid_backbeat", "mid_alt",
     "period2", "period3", "period4", "low_period2", "low_period3", "low_period4",
     "mid_period2", "mid_period3", "mid_period4", "half_bar3", "triplets",
-    "density", "tatum", "accent_ioi", "kick_ioi", "accent_grid", "kick_grid"};
+    "density", "tatum", "accent_ioi", "kick_ioi", "accent_grid", "kick_grid",
+    "repeat2", "repeat3", "repeat4", "repeat8", "low_repeat2", "low_repeat3", "low_repeat4", "low_repeat8"};
 
 struct Level {
   ScoredTempo tempo;
@@ -89,6 +94,9 @@ std::vector<Level> metricalLevels(const Evidence& ev, double duration);
 // and the best raw score among all levels.
 struct LevelContext {
   OnsetIntervals intervals;
+  // The full-band and low-band envelopes smoothed over a few frames, so that a played hit a
+  // frame or two early still meets its repetition.
+  std::vector<float> smoothOdf, smoothLow;
   double onsetsPerSecond = 0;
   double bestRaw = 0;
 };

@@ -9,6 +9,7 @@
 #include "evidence.h"
 #include "level_model.h"
 #include "loudest_stretch.h"
+#include "metrical_levels.h"
 #include "settle_level.h"
 #include "signals.h"
 
@@ -73,12 +74,37 @@ void expectSixEightAt(double bpm) {
   EXPECT_NEAR(a.result->bpm, bpm, 0.05) << "6/8 stated at " << bpm;
 }
 
-TEST(LevelChoice, SixEightGivesItsStatedQuarterNoteTempo) { expectSixEightAt(90); }
+TEST(LevelChoice, SixEightGivesItsStatedQuarterNoteTempo) {
+  for (double bpm : {90.0, 120.0}) expectSixEightAt(bpm);
+}
 
 // Not met yet: the model answers this groove at 132 (eighths) for 66, and at the dotted
-// quarter (80, 100) for 120 and 150.
+// quarter (100) for 150.
 TEST(LevelChoice, DISABLED_SixEightGivesItsStatedQuarterNoteTempoFromSlowToFast) {
-  for (double bpm : {66.0, 120.0, 150.0}) expectSixEightAt(bpm);
+  for (double bpm : {66.0, 150.0}) expectSixEightAt(bpm);
+}
+
+// Half-time at 140 repeats whole every bar, its kicks not every half bar: at 140 the low band
+// is alike 4 beats on and less so 2 beats on; counted at 70, its bar is 2 beats and both lags
+// are alike.
+TEST(LevelFeatures, ABarIsTheShortestLagAtWhichThePatternRepeatsWhole) {
+  const std::vector<float> x = testsignals::groove(HALF_TIME_140, 30, RATE);
+  std::vector<float> storage;
+  const Evidence ev = gatherEvidence(workingSignal(x, RATE, storage));
+  ASSERT_TRUE(ev.error.empty()) << ev.error;
+  const std::vector<Level> levels = metricalLevels(ev, 30);
+  auto at = [&](double bpm) -> const Level* {
+    for (const Level& l : levels)
+      if (std::fabs(l.tempo.bpm - bpm) < 0.5) return &l;
+    return nullptr;
+  };
+  const Level* beat = at(140);
+  const Level* half = at(70);
+  ASSERT_TRUE(beat && half);
+  EXPECT_GT(beat->features[F_LOW_REPEAT4], 0.9);
+  EXPECT_LT(beat->features[F_LOW_REPEAT2], beat->features[F_LOW_REPEAT4] - 0.15);
+  EXPECT_GT(half->features[F_LOW_REPEAT2], 0.9);
+  EXPECT_NEAR(half->features[F_LOW_REPEAT2], half->features[F_LOW_REPEAT4], 0.05);
 }
 
 TEST(LevelChoice, TheStrongestGridStaysAmongTheAlternatives) {
