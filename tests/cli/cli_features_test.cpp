@@ -369,9 +369,21 @@ std::string onTerminal(const std::vector<std::string>& args) {
   std::string shown;
   char buffer[4096];
   for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<std::size_t>(n));
-  close(terminal);
+  // The terminal can say the program hung up while its last writes are still on their way
+  // to the reading side: once it has exited, read what arrives a little later too.
   int status = 0;
   waitpid(pid, &status, 0);
+  for (int quiet = 0; quiet < 5;) {
+    const ssize_t n = read(terminal, buffer, sizeof buffer);
+    if (n > 0) {
+      shown.append(buffer, static_cast<std::size_t>(n));
+      quiet = 0;
+    } else {
+      ++quiet;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  close(terminal);
   return shown;
 }
 
