@@ -40,21 +40,18 @@ double peakOverMean(const std::vector<double>& v) {
   return ratio(hi, sum / static_cast<double>(v.size()));
 }
 
-// The envelope's correlation with itself `lag` frames later (a fraction read between
-// frames), its mean removed: 1 for a pattern that repeats exactly at that lag. A lag the
-// envelope cannot hold twice says nothing (0).
+// The correlation of an envelope whose mean is removed with itself `lag` frames later (a
+// fraction read between frames): 1 for a pattern that repeats exactly at that lag. A lag
+// the envelope cannot hold twice says nothing (0).
 double selfSimilarity(std::span<const float> env, double lag) {
   const long whole = static_cast<long>(lag);
   const double f = lag - static_cast<double>(whole);
   const long n = static_cast<long>(env.size()) - whole - 1;
   if (whole < 1 || n < whole) return 0;
-  double mean = 0;
-  for (float x : env) mean += x;
-  mean /= static_cast<double>(env.size());
   double ab = 0, aa = 0, bb = 0;
   for (long t = 0; t < n; ++t) {
-    const double a = env[t] - mean;
-    const double b = env[t + whole] * (1 - f) + env[t + whole + 1] * f - mean;
+    const double a = env[t];
+    const double b = env[t + whole] * (1 - f) + env[t + whole + 1] * f;
     ab += a * b;
     aa += a * a;
     bb += b * b;
@@ -62,11 +59,12 @@ double selfSimilarity(std::span<const float> env, double lag) {
   return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
 }
 
-// A triangular moving average two frames either side (weights 1 2 3 2 1).
+// A triangular moving average two frames either side (weights 1 2 3 2 1), its mean removed.
 std::vector<float> smoothed(std::span<const float> env) {
   constexpr int HALF = 2;
   const long size = static_cast<long>(env.size());
   std::vector<float> out(env.size());
+  double mean = 0;
   for (long t = 0; t < size; ++t) {
     double sum = 0, weight = 0;
     for (long k = -HALF; k <= HALF; ++k) {
@@ -76,7 +74,10 @@ std::vector<float> smoothed(std::span<const float> env) {
       weight += w;
     }
     out[t] = static_cast<float>(sum / weight);
+    mean += out[t];
   }
+  mean /= static_cast<double>(std::max(size, 1L));
+  for (float& x : out) x = static_cast<float>(x - mean);
   return out;
 }
 

@@ -95,7 +95,7 @@ std::vector<Level> metricalLevels(const Evidence& ev, double duration);
 struct LevelContext {
   OnsetIntervals intervals;
   // The full-band and low-band envelopes smoothed over a few frames, so that a played hit a
-  // frame or two early still meets its repetition.
+  // frame or two early still meets its repetition, and their means removed.
   std::vector<float> smoothOdf, smoothLow;
   double onsetsPerSecond = 0;
   double bestRaw = 0;
