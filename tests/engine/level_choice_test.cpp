@@ -122,9 +122,10 @@ TEST(LevelChoice, CleanSignalsAreSureAndTempolessOnesAreNot) {
   ASSERT_TRUE(looped.ok());
   EXPECT_GE(looped.result->confidence, 0.7);
 
-  // Equal clicks say nothing of which level is counted: half or double of them is as
-  // plausible a beat, and the confidence, held to what it is right on in music it never
-  // heard, stays below "High" (about 0.65). It is still well above a signal without a tempo.
+  // Equal clicks show no bar, only their speed: half or double of them could be the beat,
+  // and how sure a click track at 100 is depends on what the model learnt of click tracks
+  // (0.58 with one model, 0.9 with the next). Either way it is well above a signal without
+  // a tempo.
   const Analysis clicks = run(testsignals::clickTrack(100, 40, RATE), 40);
   ASSERT_TRUE(clicks.ok());
   EXPECT_NEAR(clicks.result->bpm, 100, 0.05);
