@@ -29,6 +29,12 @@ Analysis run(const std::vector<float>& x, double duration, const TempoRange& ran
   return analyze({x.data(), x.size(), RATE, duration}, range);
 }
 
+// What the detector measures of a signal before it decides.
+Evidence evidenceOf(const std::vector<float>& x) {
+  std::vector<float> storage;
+  return gatherEvidence(workingSignal(x, RATE, storage));
+}
+
 // Long enough that the file length says nothing (over 90 s the loop fit is not tried).
 constexpr double SONG = 95;
 
@@ -89,8 +95,7 @@ TEST(LevelChoice, DISABLED_SixEightGivesItsStatedQuarterNoteTempoFromSlowToFast)
 // are alike.
 TEST(LevelFeatures, ABarIsTheShortestLagAtWhichThePatternRepeatsWhole) {
   const std::vector<float> x = testsignals::groove(HALF_TIME_140, 30, RATE);
-  std::vector<float> storage;
-  const Evidence ev = gatherEvidence(workingSignal(x, RATE, storage));
+  const Evidence ev = evidenceOf(x);
   ASSERT_TRUE(ev.error.empty()) << ev.error;
   const std::vector<Level> levels = metricalLevels(ev, 30);
   auto at = [&](double bpm) -> const Level* {
@@ -211,8 +216,7 @@ TEST(LevelModel, TheConfidenceIsComputedFromTheValuesTheTrainerIsGiven) {
   const std::vector<float> x = testsignals::groove(HALF_TIME, duration, RATE);
   const Analysis a = run(x, duration);
   ASSERT_TRUE(a.ok()) << a.error;
-  std::vector<float> storage;
-  const Evidence ev = gatherEvidence(workingSignal(x, RATE, storage));
+  const Evidence ev = evidenceOf(x);
   const LevelChoice choice = chooseLevel(ev, duration);
   const SettledTempo answer = settleLevel(ev, duration, choice.levels.front());
   EXPECT_EQ(answer.tempo.bpm, a.result->bpm);
