@@ -19,7 +19,7 @@ const opt = (name, fallback) => {
   const i = args.indexOf(name);
   return i >= 0 ? args[i + 1] : fallback;
 };
-const corpus = resolve(opt('--corpus', join(process.env.XDG_CACHE_HOME || join(homedir(), '.cache'), 'orlenna-corpus-v2')));
+const corpus = resolve(opt('--corpus', join(process.env.XDG_CACHE_HOME || join(homedir(), '.cache'), 'orlenna-corpus-v3')));
 const bin = resolve(opt('--bin', 'build/orlenna-bpm'));
 const jobs = opt('--jobs', '2');
 const range = opt('--range', null);

@@ -24,7 +24,7 @@ import produce  # noqa: E402
 import smf  # noqa: E402
 
 # Bump when a change would alter any piece: the trainer records it beside the weights.
-RECIPE = "2"
+RECIPE = "3"
 SEED = 20270119
 PIECES_PER_FAMILY = 21
 RENDER_RATE = 44100
@@ -139,7 +139,8 @@ def build_piece(job):
         seconds = None
     else:
         fam = grooves.BY_NAME[p["family"]]
-        events, bars, seconds = compose.compose(rng, fam, p["bpm"], p["target_seconds"], p["loop"])
+        events, bars, seconds = compose.compose(rng, fam, p["bpm"], p["target_seconds"], p["loop"],
+                                                random.Random(f"{p['seed']}-phrase"))
         if p["loop"]:
             info["beats"] = bars * fam.beats
         if p["source"] == "synth":

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the development corpus of the tempo detector (958 pieces, 18 hours of audio
-# with known tempo) into DIR, by default ~/.cache/orlenna-corpus-v2 (the number is the
+# with known tempo) into DIR, by default ~/.cache/orlenna-corpus-v3 (the number is the
 # recipe's version, RECIPE in build.py). Installs what it needs from Debian first.
 # Reproducible; pieces already rendered are kept, so an interrupted run goes on where it
 # stopped. Renders at low priority with two processes: it is background work on a shared
@@ -8,7 +8,7 @@
 #   bench/corpus/build.sh [DIR]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-dir="${1:-${XDG_CACHE_HOME:-$HOME/.cache}/orlenna-corpus-v2}"
+dir="${1:-${XDG_CACHE_HOME:-$HOME/.cache}/orlenna-corpus-v3}"
 
 packages=(python3 python3-numpy sox libsox-fmt-mp3 fluidsynth fluid-soundfont-gm timgm6mb-soundfont
   musescore-general-soundfont-small timidity freepats abcmidi gstreamer1.0-tools gstreamer1.0-libav

@@ -78,7 +78,10 @@ class Timing:
         return max(0.0, t)
 
 
-def lane_hits(pattern, length):
+def lane_hits(pattern, length, bar):
+    """The hits of one bar of a pattern; a two-bar pattern gives its half for the bar's parity."""
+    if len(pattern) >= 2 * length:
+        pattern = pattern[(bar % 2) * length:]
     out = []
     for i, ch in enumerate(pattern[:length]):
         if ch == "x":
@@ -90,8 +93,32 @@ def lane_hits(pattern, length):
     return out
 
 
-def compose(rng, fam, bpm, seconds, loop):
-    """Events and bar count of one piece of about `seconds` (exactly whole bars for a loop)."""
+def answer_bars(rng, fam, drums, bass_pat, comp_pat):
+    """Two-bar phrasing: in some pieces a lane or two plays another of its family's patterns
+    every second bar, as a riff or a kick figure answers itself. Returns the lanes' patterns."""
+    lanes = {role: (pat, fam.drums[role]) for role, pat in drums.items() if role in ("kick", "snare", "clap", "rim", "tom")}
+    lanes["bass"], lanes["comp"] = (bass_pat, fam.bass), (comp_pat, fam.comp)
+    choices = [role for role, (pat, pats) in lanes.items()
+               if len(pat) == fam.bar_steps and any(p != pat and len(p) == fam.bar_steps for p in pats)]
+    if not choices or rng.random() >= 0.4:
+        return drums, bass_pat, comp_pat
+    drums = dict(drums)
+    for role in rng.sample(choices, min(len(choices), rng.choice([1, 1, 2]))):
+        pat, pats = lanes[role]
+        answer = rng.choice([p for p in pats if p != pat and len(p) == fam.bar_steps])
+        if role == "bass":
+            bass_pat = pat + answer
+        elif role == "comp":
+            comp_pat = pat + answer
+        else:
+            drums[role] = pat + answer
+    return drums, bass_pat, comp_pat
+
+
+def compose(rng, fam, bpm, seconds, loop, phrase_rng):
+    """Events and bar count of one piece of about `seconds` (exactly whole bars for a loop).
+    `phrase_rng` draws the two-bar phrasing apart from `rng`, so that pieces without it
+    stay as they were."""
     bar_sec = fam.beats * 60.0 / bpm
     bars = max(2, int(round(seconds / bar_sec)))
     if loop:
@@ -114,6 +141,7 @@ def compose(rng, fam, bpm, seconds, loop):
     prog = rng.choice(PROGRESSIONS)
     chord_bars = rng.choice([1, 1, 2]) if fam.beats >= 3 else 2
     has_lead = rng.random() < fam.lead
+    drums, bass_pat, comp_pat = answer_bars(phrase_rng, fam, drums, bass_pat, comp_pat)
 
     def add(t, role, key, vel, dur):
         v = vel * (1 + rng.gauss(0, vel_jitter)) if vel_jitter else vel
@@ -136,7 +164,7 @@ def compose(rng, fam, bpm, seconds, loop):
                     continue
                 if sec == "intro" and role in ("kick", "snare", "clap"):
                     continue
-                pattern += [(s, role, v) for s, v in lane_hits(pat, n)]
+                pattern += [(s, role, v) for s, v in lane_hits(pat, n, bar)]
             if sec == "build":  # a snare roll doubling its rate towards the drop
                 for s in range(0, n, 2 if bar % 2 == 0 else 1):
                     pattern.append((s, "snare", 0.4 + 0.5 * s / n))
@@ -157,7 +185,7 @@ def compose(rng, fam, bpm, seconds, loop):
             continue
         # Bass: out in the intro and mostly out in the breakdown.
         if bass_pat and (sec in ("main", "drop", "build", "outro") or (sec == "break" and rng.random() < 0.3)):
-            hits = lane_hits(bass_pat, n)
+            hits = lane_hits(bass_pat, n, bar)
             for i, (s, v) in enumerate(hits):
                 nxt = hits[i + 1][0] if i + 1 < len(hits) else n
                 dur = (nxt - s) * timing.step * rng.uniform(0.5, 0.95)
@@ -171,7 +199,7 @@ def compose(rng, fam, bpm, seconds, loop):
                         add(timing.at(start, 0, "pad"), "pad", key, 0.6, bar_sec * chord_bars * 0.98)
             if not (sec in ("break",) and fam.pad):
                 role = "arp" if fam.arp else "comp"
-                hits = lane_hits(comp_pat, n)
+                hits = lane_hits(comp_pat, n, bar)
                 for j, (s, v) in enumerate(hits):
                     dur = timing.step * rng.uniform(0.8, 2.5 if role == "comp" else 4)
                     keys = [tones[j % 3] + 12 * ((j // 3) % 2)] if fam.arp else tones

@@ -2,8 +2,9 @@
 quarter notes per minute (the number a project, a MIDI file or a score states), and the
 patterns its parts draw from.
 
-A pattern is one bar, one character per step ('x' accent, 'o' normal, 'g' ghost, anything
-else rests); `steps` steps make a quarter note. Compound meters state the quarter too: a 6/8
+A pattern is one bar or two, one character per step ('x' accent, 'o' normal, 'g' ghost,
+anything else rests); `steps` steps make a quarter note. A two-bar pattern (a clave, a
+montuno) plays its first half on even bars and its second on odd ones. Compound meters state the quarter too: a 6/8
 bar is three quarters of two eighths, a 12/8 bar six, so a 6/8 whose dotted quarter goes at
 80 is stated at 120.
 
@@ -21,6 +22,8 @@ class Family:
         self.meter = meter or (beats, 4)
         self.pad, self.sub, self.lead, self.weight = pad, sub, lead, weight
         self.arp, self.build, self.band = arp, build, band
+        for pat in [p for pats in self.drums.values() for p in pats] + self.bass + self.comp:
+            assert len(pat) in (0, self.bar_steps, 2 * self.bar_steps), f"{name}: {pat!r} is not one bar or two"
 
     @property
     def bar_steps(self):
@@ -140,14 +143,16 @@ FAMILIES = [
         "shaker": ["xooxxooxxooxxoox", SIXTEENTHS], "tamb": ["x.xxx.x.x.xxx.x.", ""], "rim": ["x..x..x...x..x..", ""],
         "cowbell": ["", "x.x..x.x..x.x..x"]},
       bass=["x..o....x..o....", "x...o...x...o..."], comp=["x..x..x...x..x..", "..x..x....x..x.."]),
-    F("bossa", 4, 4, (112, 150), {
-        "kick": ["x..xx..xx..xx..x", "x...x...x...x..."], "rim": ["x..x..x...x..x..", "x..x...x..x..x.."],
-        "hat": [EIGHTHS, "xoxoxoxoxoxoxoxo"], "shaker": ["", SIXTEENTHS]},
-      bass=["x.....o.x.....o.", "x..o....x..o...."], comp=["x..x..x...x..x..", "x..x...x..x.x..."], lead=0.7),
-    F("salsa", 4, 4, (160, 215), {
-        "rim": ["..x.x...x..x..x.", "x..x..x...x.x..."], "cowbell": ["x.x.x.x.x.x.x.x.", "x...x...x...x..."],
-        "tom": ["......xx......xx", "......x.......x."], "shaker": ["", "xoxoxoxoxoxoxoxo"], "kick": ["", "......x.......x."]},
-      bass=["...x..x....x..x.", "...x..o....x..o."], comp=["x.xx.x.xx.x.x.x.", "..x..x.x..x..x.x"]),
+    F("bossa", 4, 4, (112, 150), {  # the bossa clave and the guitar answer over two bars
+        "kick": ["x.....x.x.....x.", "x.......x......."],
+        "rim": ["x.....x.....x.......x.....x.....", "....x.....x.....x.....x.....x..."],
+        "hat": [EIGHTHS, "x.o.x.o.x.o.x.o."], "shaker": ["", SIXTEENTHS]},
+      bass=["x.....o.x.....o.", "x.......o......."], comp=["x...x.x...x...x...x.x...x...x...", "..x...x...x...x."], lead=0.7),
+    F("salsa", 4, 4, (160, 215), {  # son and rumba clave over two bars, the bell in quarters or the cascara
+        "rim": ["....x...x.......x.....x.....x...", "x.....x.....x.......x...x.......", "x.....x.......x.....x...x......."],
+        "cowbell": ["x...x...x...x...", "x...x...x.x...x.x...x.x...x...x."],
+        "tom": ["....o.......x.x.", "............x.x."], "shaker": ["", "x.o.x.o.x.o.x.o."], "kick": ["", "............x..."]},
+      bass=["......x.....x...", "......x.....o..."], comp=["x...x.x...x...x...x.x...x...x...", "..x...x...x...x."]),
     F("polka", 2, 4, (100, 140), {  # oom-pah in 2/4
         "kick": ["x...x...", "x...x..."], "snare": ["..x...x.", "..x...x."], "hat": ["", "..x...x."]},
       bass=["x...o...", "x...o..."], comp=["..x...x.", "..x...x."], meter=(2, 4), lead=0.8),

@@ -32,7 +32,7 @@ const opt = (name, fallback) => {
   return i >= 0 ? args[i + 1] : fallback;
 };
 const cache = process.env.XDG_CACHE_HOME || join(homedir(), '.cache');
-const corpus = resolve(opt('--corpus', join(cache, 'orlenna-corpus-v2')));
+const corpus = resolve(opt('--corpus', join(cache, 'orlenna-corpus-v3')));
 const bin = resolve(opt('--bin', join(repo, 'build/level_dump')));
 const HIDDEN = Number(opt('--hidden', '3'));
 const L2 = Number(opt('--l2', '0.01'));
