@@ -40,6 +40,16 @@ double peakOverMean(const std::vector<double>& v) {
   return ratio(hi, sum / static_cast<double>(v.size()));
 }
 
+// Weakest over mean of a cycle's values.
+double weakestOverMean(const std::vector<double>& v) {
+  double low = v[0], sum = 0;
+  for (double x : v) {
+    low = std::min(low, x);
+    sum += x;
+  }
+  return ratio(low * static_cast<double>(v.size()), sum);
+}
+
 // The correlation of an envelope whose mean is removed with itself `lag` frames later (a
 // fraction read between frames): 1 for a pattern that repeats exactly at that lag. A lag
 // the envelope cannot hold twice says nothing (0).
@@ -169,6 +179,8 @@ void describeLevel(const Evidence& ev, double duration, const LevelContext& cont
 
   f[F_BAR3] = portable::ln(std::max(1.0, peakOverMean(cycleProfile(low, period, phase, 3, 1))));
   f[F_BAR4] = portable::ln(std::max(1.0, peakOverMean(cycleProfile(low, period, phase, 4, 1))));
+  f[F_WEAKEST3] = lnFloored(weakestOverMean(cycleProfile(odf, period, phase, 3, 1)));
+  f[F_WEAKEST4] = lnFloored(weakestOverMean(cycleProfile(odf, period, phase, 4, 1)));
   f[F_LOOP] = wholeBars(duration, fps, bpm) ? 1 : 0;
 
   // A bar of three beats starts on the beat with the most low end.

@@ -81,35 +81,52 @@ void expectSixEightAt(double bpm) {
 }
 
 TEST(LevelChoice, SixEightGivesItsStatedQuarterNoteTempo) {
-  for (double bpm : {90.0, 120.0}) expectSixEightAt(bpm);
+  for (double bpm : {90.0, 120.0, 150.0}) expectSixEightAt(bpm);
 }
 
-// Not met yet: the model answers this groove at 132 (eighths) for 66, and at the dotted
-// quarter (100) for 150.
-TEST(LevelChoice, DISABLED_SixEightGivesItsStatedQuarterNoteTempoFromSlowToFast) {
-  for (double bpm : {66.0, 150.0}) expectSixEightAt(bpm);
+// Not met yet: the model answers this groove at 132 (eighths) for 66.
+TEST(LevelChoice, DISABLED_SixEightGivesItsStatedQuarterNoteTempoWhenSlow) {
+  expectSixEightAt(66);
 }
 
 // Half-time at 140 repeats whole every bar, its kicks not every half bar: at 140 the low band
 // is alike 4 beats on and less so 2 beats on; counted at 70, its bar is 2 beats and both lags
 // are alike.
+// The level of `levels` within half a BPM of `bpm`, or none.
+const Level* levelAt(const std::vector<Level>& levels, double bpm) {
+  for (const Level& l : levels)
+    if (std::fabs(l.tempo.bpm - bpm) < 0.5) return &l;
+  return nullptr;
+}
+
 TEST(LevelFeatures, ABarIsTheShortestLagAtWhichThePatternRepeatsWhole) {
   const std::vector<float> x = testsignals::groove(HALF_TIME_140, 30, RATE);
   const Evidence ev = evidenceOf(x);
   ASSERT_TRUE(ev.error.empty()) << ev.error;
   const std::vector<Level> levels = metricalLevels(ev, 30);
-  auto at = [&](double bpm) -> const Level* {
-    for (const Level& l : levels)
-      if (std::fabs(l.tempo.bpm - bpm) < 0.5) return &l;
-    return nullptr;
-  };
-  const Level* beat = at(140);
-  const Level* half = at(70);
+  const Level* beat = levelAt(levels, 140);
+  const Level* half = levelAt(levels, 70);
   ASSERT_TRUE(beat && half);
   EXPECT_GT(beat->features[F_LOW_REPEAT4], 0.9);
   EXPECT_LT(beat->features[F_LOW_REPEAT2], beat->features[F_LOW_REPEAT4] - 0.15);
   EXPECT_GT(half->features[F_LOW_REPEAT2], 0.9);
   EXPECT_NEAR(half->features[F_LOW_REPEAT2], half->features[F_LOW_REPEAT4], 0.05);
+}
+
+// A blues shuffle at 90, the hats long-short on each beat's first and third triplet. Counted
+// at 135 its grid falls on the first triplet, the third, then the empty second of the next
+// beat: every third beat of that level is silent, and none of the shuffle's own.
+TEST(LevelFeatures, EveryBeatSoundsAtAShufflesBeatButNotAtThreeHalvesOfIt) {
+  const Groove shuffle = {90, 3, "x.....x.....", "...x.....x..", "x.xx.xx.xx.x"};
+  const Evidence ev = evidenceOf(testsignals::groove(shuffle, 30, RATE));
+  ASSERT_TRUE(ev.error.empty()) << ev.error;
+  const std::vector<Level> levels = metricalLevels(ev, 30);
+  const Level* beat = levelAt(levels, 90);
+  const Level* threeHalves = levelAt(levels, 135);
+  ASSERT_TRUE(beat && threeHalves);
+  EXPECT_GT(beat->features[F_WEAKEST3], -0.7);
+  EXPECT_LT(threeHalves->features[F_WEAKEST3], -2.0);
+  EXPECT_GT(threeHalves->features[F_WEAKEST4], threeHalves->features[F_WEAKEST3] + 1);
 }
 
 TEST(LevelChoice, TheStrongestGridStaysAmongTheAlternatives) {
