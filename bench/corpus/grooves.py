@@ -4,9 +4,9 @@ patterns its parts draw from.
 
 A pattern is one bar or two, one character per step ('x' accent, 'o' normal, 'g' ghost,
 anything else rests); `steps` steps make a quarter note. A two-bar pattern (a clave, a
-montuno) plays its first half on even bars and its second on odd ones. Compound meters state the quarter too: a 6/8
-bar is three quarters of two eighths, a 12/8 bar six, so a 6/8 whose dotted quarter goes at
-80 is stated at 120.
+montuno) plays its first half on even bars and its second on odd ones. Compound meters
+state the quarter too: a 6/8 bar is three quarters of two eighths, a 12/8 bar six, so a 6/8
+whose dotted quarter goes at 80 is stated at 120.
 
 Bass patterns use 'x' for the chord's root, 'o' for its fifth or octave. Comp patterns are
 the chord's attacks; `pad` families hold their chords instead."""

@@ -89,9 +89,6 @@ TEST(LevelChoice, DISABLED_SixEightGivesItsStatedQuarterNoteTempoWhenSlow) {
   expectSixEightAt(66);
 }
 
-// Half-time at 140 repeats whole every bar, its kicks not every half bar: at 140 the low band
-// is alike 4 beats on and less so 2 beats on; counted at 70, its bar is 2 beats and both lags
-// are alike.
 // The level of `levels` within half a BPM of `bpm`, or none.
 const Level* levelAt(const std::vector<Level>& levels, double bpm) {
   for (const Level& l : levels)
@@ -99,6 +96,9 @@ const Level* levelAt(const std::vector<Level>& levels, double bpm) {
   return nullptr;
 }
 
+// Half-time at 140 repeats whole every bar, its kicks not every half bar: at 140 the low band
+// is alike 4 beats on and less so 2 beats on; counted at 70, its bar is 2 beats and both lags
+// are alike.
 TEST(LevelFeatures, ABarIsTheShortestLagAtWhichThePatternRepeatsWhole) {
   const std::vector<float> x = testsignals::groove(HALF_TIME_140, 30, RATE);
   const Evidence ev = evidenceOf(x);
