@@ -9,17 +9,16 @@
 // --save keeps the answers so that --load can score them again without analysing.
 import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
-import { homedir } from 'node:os';
 import { join, resolve } from 'node:path';
 
-import { auc, judge } from './tempo_figures.mjs';
+import { DEFAULT_CORPUS, auc, judge } from './tempo_figures.mjs';
 
 const args = process.argv.slice(2);
 const opt = (name, fallback) => {
   const i = args.indexOf(name);
   return i >= 0 ? args[i + 1] : fallback;
 };
-const corpus = resolve(opt('--corpus', join(process.env.XDG_CACHE_HOME || join(homedir(), '.cache'), 'orlenna-corpus-v3')));
+const corpus = resolve(opt('--corpus', DEFAULT_CORPUS));
 const bin = resolve(opt('--bin', 'build/orlenna-bpm'));
 const jobs = opt('--jobs', '2');
 const range = opt('--range', null);

@@ -1,5 +1,11 @@
 // The figures the detector is judged by, shared by the scorer (bench/score.mjs) and the
-// level model's trainer (bench/level_model/train.mjs), so that both count alike.
+// level model's trainer (bench/level_model/train.mjs), so that both count alike, and where
+// both find the development corpus unless told (bench/corpus/build.sh puts it there).
+
+import { homedir } from 'node:os';
+import { join } from 'node:path';
+
+export const DEFAULT_CORPUS = join(process.env.XDG_CACHE_HOME || join(homedir(), '.cache'), 'orlenna-corpus-v3');
 
 const rel = (a, b) => Math.abs(a - b) / b;
 

@@ -18,11 +18,10 @@
 import { spawn, spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
-import { homedir } from 'node:os';
 import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { auc, judge } from '../tempo_figures.mjs';
+import { DEFAULT_CORPUS, auc, judge } from '../tempo_figures.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const repo = resolve(here, '../..');
@@ -31,8 +30,7 @@ const opt = (name, fallback) => {
   const i = args.indexOf(name);
   return i >= 0 ? args[i + 1] : fallback;
 };
-const cache = process.env.XDG_CACHE_HOME || join(homedir(), '.cache');
-const corpus = resolve(opt('--corpus', join(cache, 'orlenna-corpus-v3')));
+const corpus = resolve(opt('--corpus', DEFAULT_CORPUS));
 const bin = resolve(opt('--bin', join(repo, 'build/level_dump')));
 const HIDDEN = Number(opt('--hidden', '3'));
 const L2 = Number(opt('--l2', '0.01'));

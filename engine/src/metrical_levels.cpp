@@ -30,6 +30,13 @@ double evenness(double a, double b) {
   return hi > 0 ? std::min(a, b) / hi : 1;
 }
 
+// The beats' values of a cycle profile taken at two points a beat.
+std::vector<double> onBeats(const std::vector<double>& halves) {
+  std::vector<double> beats;
+  for (std::size_t k = 0; k < halves.size(); k += 2) beats.push_back(halves[k]);
+  return beats;
+}
+
 // Strongest over mean of a cycle's values.
 double peakOverMean(const std::vector<double>& v) {
   double sum = 0, hi = 0;
@@ -177,15 +184,16 @@ void describeLevel(const Evidence& ev, double duration, const LevelContext& cont
     }
   }
 
-  f[F_BAR3] = portable::ln(std::max(1.0, peakOverMean(cycleProfile(low, period, phase, 3, 1))));
-  f[F_BAR4] = portable::ln(std::max(1.0, peakOverMean(cycleProfile(low, period, phase, 4, 1))));
-  f[F_WEAKEST3] = lnFloored(weakestOverMean(cycleProfile(odf, period, phase, 3, 1)));
-  f[F_WEAKEST4] = lnFloored(weakestOverMean(cycleProfile(odf, period, phase, 4, 1)));
+  // Two points per beat over three beats.
+  const std::vector<double> o3 = cycleProfile(odf, period, phase, 3, 2);
+  const std::vector<double> l3 = cycleProfile(low, period, phase, 3, 2);
+  f[F_BAR3] = portable::ln(std::max(1.0, peakOverMean(onBeats(l3))));
+  f[F_BAR4] = portable::ln(std::max(1.0, peakOverMean(onBeats(l))));
+  f[F_WEAKEST3] = lnFloored(weakestOverMean(onBeats(o3)));
+  f[F_WEAKEST4] = lnFloored(weakestOverMean(onBeats(o)));
   f[F_LOOP] = wholeBars(duration, fps, bpm) ? 1 : 0;
 
   // A bar of three beats starts on the beat with the most low end.
-  const std::vector<double> o3 = cycleProfile(odf, period, phase, 3, 2);
-  const std::vector<double> l3 = cycleProfile(low, period, phase, 3, 2);
   int one = 0;
   for (int b = 1; b < 3; ++b)
     if (l3[2 * b] > l3[2 * one]) one = b;
