@@ -24,7 +24,7 @@ import produce  # noqa: E402
 import smf  # noqa: E402
 
 # Bump when a change would alter any piece: the trainer records it beside the weights.
-RECIPE = "3"
+RECIPE = "4"
 SEED = 20270119
 PIECES_PER_FAMILY = 21
 RENDER_RATE = 44100
@@ -156,7 +156,7 @@ def build_piece(job):
     chain = produce.draw(rng, p["family"])
     out, length = produce.produce(raw, base, chain, seconds if p["loop"] else None, p["seed"])
     os.remove(raw)
-    info.update({"file": os.path.relpath(out, root), "seconds": length, "chain": chain})
+    info.update({"file": os.path.relpath(out, root), "seconds": length, "chain": chain, "sha256": produce.sha256(out)})
     with open(base + ".json.tmp", "w") as f:
         json.dump(info, f)
     os.replace(base + ".json.tmp", base + ".json")

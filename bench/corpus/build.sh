@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds the development corpus of the tempo detector (958 pieces, 18 hours of audio
-# with known tempo) into DIR, by default ~/.cache/orlenna-corpus-v3 (the number is the
+# with known tempo) into DIR, by default ~/.cache/orlenna-corpus-v4 (the number is the
 # recipe's version, RECIPE in build.py). Installs what it needs from Debian first.
-# Reproducible; pieces already rendered are kept, so an interrupted run goes on where it
-# stopped. Renders at low priority with two processes: it is background work on a shared
+# Reproducible: the same recipe gives the same bytes, the manifest holds every file's
+# SHA-256, and the manifest's own hash, printed at the end, is the same on every machine with
+# the same Debian packages. Pieces already rendered are kept, so an interrupted run goes on
+# where it stopped. Renders at low priority with two processes: it is background work on a shared
 # machine (about 30 minutes of CPU).
 #   bench/corpus/build.sh [DIR]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-dir="${1:-${XDG_CACHE_HOME:-$HOME/.cache}/orlenna-corpus-v3}"
+dir="${1:-${XDG_CACHE_HOME:-$HOME/.cache}/orlenna-corpus-v4}"
 
 packages=(python3 python3-numpy sox libsox-fmt-mp3 fluidsynth fluid-soundfont-gm timgm6mb-soundfont
   musescore-general-soundfont-small timidity freepats abcmidi gstreamer1.0-tools gstreamer1.0-libav
@@ -28,4 +30,4 @@ fi
 mkdir -p "$dir"
 # Debian's own python3, which has python3-numpy (another python3 may come first on PATH).
 nice -n 10 /usr/bin/python3 "$here/build.py" "$dir" --jobs 2
-echo "corpus: $dir ($(wc -l < "$dir/manifest.jsonl") pieces)"
+echo "corpus: $dir ($(wc -l < "$dir/manifest.jsonl") pieces, manifest sha256 $(sha256sum < "$dir/manifest.jsonl" | cut -c1-16))"

@@ -3,7 +3,9 @@ file. EQ, compression, saturation, reverb, narrow or full bandwidth (sox), noise
 anywhere from quiet to clipped, then a lossless or a lossy file (MP3 through sox's LAME,
 AAC in M4A through GStreamer). Drawn at random per piece, reproducibly."""
 
+import hashlib
 import os
+import struct
 import subprocess
 import wave
 
@@ -71,13 +73,41 @@ def write_wav(path, x, sr):
         w.writeframes(pcm.tobytes())
 
 
+def clear_mp4_times(path):
+    """mp4mux stamps the movie, its tracks and their media with the time of writing; zero
+    those stamps so that the same piece gives the same bytes on every build."""
+    with open(path, "r+b") as f:
+        data = bytearray(f.read())
+
+        def walk(start, end):
+            while start + 8 <= end:
+                size, kind = struct.unpack(">I4s", data[start:start + 8])
+                if size < 8 or start + size > end:
+                    return
+                if kind in (b"moov", b"trak", b"mdia"):
+                    walk(start + 8, start + size)
+                elif kind in (b"mvhd", b"tkhd", b"mdhd"):
+                    stamps = 16 if data[start + 8] == 1 else 8  # creation and modification, 64 or 32 bits
+                    data[start + 12:start + 12 + stamps] = bytes(stamps)
+                start += size
+
+        walk(0, len(data))
+        f.seek(0)
+        f.write(data)
+
+
+def sha256(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
 def produce(raw, out_base, chain, seconds, seed):
     """raw: a 16-bit WAV from a renderer. Writes out_base + the chain's extension and returns
     that path and the result's length in seconds. `seconds`, when given, cuts the result to exactly that length (a whole loop)."""
     stage = out_base + ".stage.wav"
     trim = ["trim", "0", f"{seconds:.6f}"] if seconds else []
     # sox's effects, then the rate, then headroom so that nothing clips before the level is set.
-    run(["sox", "-V1", raw, "-b", "16", stage, *trim, *chain["effects"], "rate", str(chain["rate"]), "gain", "-n", "-6"])
+    run(["sox", "-R", "-V1", raw, "-b", "16", stage, *trim, *chain["effects"], "rate", str(chain["rate"]), "gain", "-n", "-6"])
     x, sr = read_wav(stage)
     os.remove(stage)
     if chain["noise_db"] is not None:
@@ -100,11 +130,12 @@ def produce(raw, out_base, chain, seconds, seed):
     lossless = out_base + ".pcm.wav"
     write_wav(lossless, x, sr)
     if fmt == "flac":
-        run(["sox", lossless, final])
+        run(["sox", "-R", lossless, final])
     elif fmt == "mp3":
-        run(["sox", lossless, "-C", str(chain["bitrate"]), final])
+        run(["sox", "-R", lossless, "-C", str(chain["bitrate"]), final])
     else:
         run(["gst-launch-1.0", "-q", "filesrc", f"location={lossless}", "!", "wavparse", "!", "audioconvert", "!",
              "avenc_aac", f"bitrate={chain['bitrate'] * 1000}", "!", "mp4mux", "!", "filesink", f"location={final}"])
+        clear_mp4_times(final)
     os.remove(lossless)
     return final, length
