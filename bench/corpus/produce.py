@@ -82,6 +82,10 @@ def clear_mp4_times(path):
         def walk(start, end):
             while start + 8 <= end:
                 size, kind = struct.unpack(">I4s", data[start:start + 8])
+                if size == 1:  # a 64-bit size follows the type
+                    size = struct.unpack(">Q", data[start + 8:start + 16])[0]
+                elif size == 0:  # the atom runs to the end
+                    size = end - start
                 if size < 8 or start + size > end:
                     return
                 if kind in (b"moov", b"trak", b"mdia"):
