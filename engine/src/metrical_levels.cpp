@@ -201,7 +201,7 @@ void describeLevel(const Evidence& ev, double duration, const LevelContext& cont
   const std::vector<double> sixths = cycleProfile(odf, period, phase, 1, 6);
   f[F_TRIPLETS] = lnBounded(ratio(sixths[2] + sixths[4], 2 * sixths[3]));
 
-  constexpr std::array<int, 4> REPEAT_BEATS = {2, 3, 4, 8};
+  constexpr std::array<int, 5> REPEAT_BEATS = {2, 3, 4, 6, 8};
   static_assert(F_REPEAT8 - F_REPEAT2 + 1 == REPEAT_BEATS.size() && F_LOW_REPEAT2 == F_REPEAT8 + 1);
   for (std::size_t k = 0; k < REPEAT_BEATS.size(); ++k) {
     const double lag = REPEAT_BEATS[k] * period;

@@ -57,10 +57,11 @@ enum LevelFeature {
   F_KICK_IOI,    // the same between the low band's onsets (the kicks)
   F_ACCENT_GRID, // share of the accents (by strength) on this level's grid
   F_KICK_GRID,   // share of the kicks on it
-  // The envelope's likeness to itself 2, 3, 4 and 8 beats later, full band and low band: a
-  // groove's bar is the shortest lag at which its pattern repeats whole, and a musician
-  // counts two, three or four beats to it.
-  F_REPEAT2, F_REPEAT3, F_REPEAT4, F_REPEAT8, F_LOW_REPEAT2, F_LOW_REPEAT3, F_LOW_REPEAT4, F_LOW_REPEAT8,
+  // The envelope's likeness to itself 2, 3, 4, 6 and 8 beats later, full band and low band:
+  // a groove's bar is the shortest lag at which its pattern repeats whole, and a musician
+  // counts two, three or four beats to it (six eighths of a 6/8 bar are not counted as beats).
+  F_REPEAT2, F_REPEAT3, F_REPEAT4, F_REPEAT6, F_REPEAT8,
+  F_LOW_REPEAT2, F_LOW_REPEAT3, F_LOW_REPEAT4, F_LOW_REPEAT6, F_LOW_REPEAT8,
   // ln of the weakest beat over the mean beat in a cycle of 3 and of 4 beats, full band: a
   // musician's beats all sound, while a level at 3/2 of a shuffle leaves every third empty.
   F_WEAKEST3, F_WEAKEST4,
@@ -75,7 +76,8 @@ inline constexpr std::array<std::string_view, LEVEL_FEATURES> LEVEL_FEATURE_NAME
     "period2", "period3", "period4", "low_period2", "low_period3", "low_period4",
     "mid_period2", "mid_period3", "mid_period4", "half_bar3", "triplets",
     "density", "tatum", "accent_ioi", "kick_ioi", "accent_grid", "kick_grid",
-    "repeat2", "repeat3", "repeat4", "repeat8", "low_repeat2", "low_repeat3", "low_repeat4", "low_repeat8",
+    "repeat2", "repeat3", "repeat4", "repeat6", "repeat8",
+    "low_repeat2", "low_repeat3", "low_repeat4", "low_repeat6", "low_repeat8",
     "weakest3", "weakest4"};
 
 struct Level {

@@ -113,6 +113,22 @@ TEST(LevelFeatures, ABarIsTheShortestLagAtWhichThePatternRepeatsWhole) {
   EXPECT_NEAR(half->features[F_LOW_REPEAT2], half->features[F_LOW_REPEAT4], 0.05);
 }
 
+// Six eighths with the kick on the first only. Counted in eighths, the bar is six beats: the
+// low band repeats whole six beats on and hardly three on, where the kick meets silence.
+// Counted in quarters, three a bar, it repeats three beats on.
+TEST(LevelFeatures, ASixEightBarCountedInEighthsRepeatsWholeOnlyAtSixBeats) {
+  const Groove kickOnOne = {100, 2, "x.....", "......", "xooxoo"};
+  const Evidence ev = evidenceOf(testsignals::groove(kickOnOne, 30, RATE));
+  ASSERT_TRUE(ev.error.empty()) << ev.error;
+  const std::vector<Level> levels = metricalLevels(ev, 30);
+  const Level* eighths = levelAt(levels, 200);
+  const Level* quarters = levelAt(levels, 100);
+  ASSERT_TRUE(eighths && quarters);
+  EXPECT_GT(eighths->features[F_LOW_REPEAT6], 0.9);
+  EXPECT_LT(eighths->features[F_LOW_REPEAT3], eighths->features[F_LOW_REPEAT6] - 0.3);
+  EXPECT_GT(quarters->features[F_LOW_REPEAT3], 0.9);
+}
+
 // A blues shuffle at 90, the hats long-short on each beat's first and third triplet. Counted
 // at 135 its grid falls on the first triplet, the third, then the empty second of the next
 // beat: every third beat of that level is silent, and none of the shuffle's own.
