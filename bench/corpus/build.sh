@@ -3,10 +3,10 @@
 # with known tempo) into DIR, by default ~/.cache/orlenna-corpus-v4 (the number is the
 # recipe's version, RECIPE in build.py). Installs what it needs from Debian first.
 # Reproducible: the same recipe gives the same bytes, the manifest holds every file's
-# SHA-256, and the manifest's own hash, printed at the end, is the same on every machine with
+# SHA-256, and the manifest's own hash, printed at the end, is the same on every build with
 # the same Debian packages. Pieces already rendered are kept, so an interrupted run goes on
-# where it stopped. Renders at low priority with two processes: it is background work on a shared
-# machine (about 30 minutes of CPU).
+# where it stopped. Renders at low priority with two processes: it is background work on a
+# shared machine (26 minutes on two cores for recipe 4).
 #   bench/corpus/build.sh [DIR]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
