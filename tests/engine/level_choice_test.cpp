@@ -89,6 +89,17 @@ TEST(LevelChoice, DISABLED_SixEightGivesItsStatedQuarterNoteTempoWhenSlow) {
   expectSixEightAt(66);
 }
 
+// Every level of 30 seconds of `g`, with its features; none when the evidence failed.
+std::vector<Level> levelsOf(const Groove& g) {
+  constexpr double seconds = 30;
+  const Evidence ev = evidenceOf(testsignals::groove(g, seconds, RATE));
+  if (!ev.error.empty()) {
+    ADD_FAILURE() << ev.error;
+    return {};
+  }
+  return metricalLevels(ev, seconds);
+}
+
 // The level of `levels` within half a BPM of `bpm`, or none.
 const Level* levelAt(const std::vector<Level>& levels, double bpm) {
   for (const Level& l : levels)
@@ -100,10 +111,7 @@ const Level* levelAt(const std::vector<Level>& levels, double bpm) {
 // is alike 4 beats on and less so 2 beats on; counted at 70, its bar is 2 beats and both lags
 // are alike.
 TEST(LevelFeatures, ABarIsTheShortestLagAtWhichThePatternRepeatsWhole) {
-  const std::vector<float> x = testsignals::groove(HALF_TIME_140, 30, RATE);
-  const Evidence ev = evidenceOf(x);
-  ASSERT_TRUE(ev.error.empty()) << ev.error;
-  const std::vector<Level> levels = metricalLevels(ev, 30);
+  const std::vector<Level> levels = levelsOf(HALF_TIME_140);
   const Level* beat = levelAt(levels, 140);
   const Level* half = levelAt(levels, 70);
   ASSERT_TRUE(beat && half);
@@ -118,9 +126,7 @@ TEST(LevelFeatures, ABarIsTheShortestLagAtWhichThePatternRepeatsWhole) {
 // Counted in quarters, three a bar, it repeats three beats on.
 TEST(LevelFeatures, ASixEightBarCountedInEighthsRepeatsWholeOnlyAtSixBeats) {
   const Groove kickOnOne = {100, 2, "x.....", "......", "xooxoo"};
-  const Evidence ev = evidenceOf(testsignals::groove(kickOnOne, 30, RATE));
-  ASSERT_TRUE(ev.error.empty()) << ev.error;
-  const std::vector<Level> levels = metricalLevels(ev, 30);
+  const std::vector<Level> levels = levelsOf(kickOnOne);
   const Level* eighths = levelAt(levels, 200);
   const Level* quarters = levelAt(levels, 100);
   ASSERT_TRUE(eighths && quarters);
@@ -134,9 +140,7 @@ TEST(LevelFeatures, ASixEightBarCountedInEighthsRepeatsWholeOnlyAtSixBeats) {
 // beat: every third beat of that level is silent, and none of the shuffle's own.
 TEST(LevelFeatures, EveryBeatSoundsAtAShufflesBeatButNotAtThreeHalvesOfIt) {
   const Groove shuffle = {90, 3, "x.....x.....", "...x.....x..", "x.xx.xx.xx.x"};
-  const Evidence ev = evidenceOf(testsignals::groove(shuffle, 30, RATE));
-  ASSERT_TRUE(ev.error.empty()) << ev.error;
-  const std::vector<Level> levels = metricalLevels(ev, 30);
+  const std::vector<Level> levels = levelsOf(shuffle);
   const Level* beat = levelAt(levels, 90);
   const Level* threeHalves = levelAt(levels, 135);
   ASSERT_TRUE(beat && threeHalves);
