@@ -2,11 +2,13 @@
 # Builds the development corpus of the tempo detector (958 pieces, 18 hours of audio
 # with known tempo) into DIR, by default ~/.cache/orlenna-corpus-v4 (the number is the
 # recipe's version, RECIPE in build.py). Installs what it needs from Debian first.
-# Reproducible: the same recipe gives the same bytes, the manifest holds every file's
-# SHA-256, and the manifest's own hash, printed at the end, is the same on every build with
-# the same Debian packages. Pieces already rendered are kept, so an interrupted run goes on
-# where it stopped. Renders at low priority with two processes: it is background work on a
-# shared machine (26 minutes on two cores for recipe 4).
+# Reproducible: the same recipe gives the same bytes on the same machine, the manifest holds
+# every file's SHA-256, and the manifest's own hash is printed at the end. Another machine may
+# give other bytes (two gave eda8ac60f4b0eec6 and 886df9ef12235cc3), from its processor or
+# from Debian's updates to the renderers and encoders; the notes and tempi come from the
+# recipe alone. Pieces already rendered are kept, so an interrupted run goes on where it
+# stopped. Renders at low priority with two processes: it is background work on a shared
+# machine (22 to 26 minutes on two cores for recipe 4).
 #   bench/corpus/build.sh [DIR]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
