@@ -2,7 +2,8 @@
 // them into the engine (engine/src/level_model.h), which records this command, the corpus
 // recipe and a hash of the training data. Every setting is chosen on held-out figures:
 //   node bench/level_model/train.mjs [--corpus DIR] [--bin build/level_dump]
-//     [--cv] (held-out figures: whole groove families out, then whole sound sources out)
+//     [--cv] (held-out figures: whole groove families out, then whole sound sources out;
+//     with --verbose, by fold, by family and by stated tempo)
 //     [--check] (writes nothing) [--hidden N] [--l2 X] [--iterations N] [--drop a,b,...]
 //     [--precision P] [--bound Z] [--inner families|both] [--cv-only families|sources]
 //     [--remeasure] [--measure] (measures the files and stops)
@@ -286,7 +287,8 @@ function fitAll(set, innerFolds = 3) {
 // --- the figures ----------------------------------------------------------------------------
 function answerOf(model, f) {
   const ch = choose(model.p, f);
-  return { ...judge(ch.level.answer, f.piece.bpm), conf: confidenceOf(model.c, ch) };
+  return { ...judge(ch.level.answer, f.piece.bpm), conf: confidenceOf(model.c, ch), answer: ch.level.answer,
+    truth: f.piece.bpm };
 }
 const pct = (n, d) => (d ? `${((100 * n) / d).toFixed(1)} %` : '-');
 function summary(rows) {
@@ -302,6 +304,23 @@ function summary(rows) {
 const setOf = (f) => f.piece.instruments.toLowerCase().replace(/\.(sf2|sf3|cfg)$/, '').replace(/_gm$/, '');
 const SOURCE_GROUPS = [...new Set(files.flatMap((f) => [`renderer:${f.piece.renderer}`, `set:${setOf(f)}`]))].sort();
 const inGroup = (f, g) => g === `renderer:${f.piece.renderer}` || g === `set:${setOf(f)}`;
+
+// Held-out answers by stated tempo, 20 BPM a band: how far the tempo prior pulls slow pieces
+// up to their double and fast ones down to their half.
+function byStatedTempo(rows) {
+  const bands = new Map();
+  for (const r of rows) {
+    const band = 20 * Math.floor(r.truth / 20);
+    const b = bands.get(band) || { n: 0, right: 0, double: 0, half: 0 };
+    b.n++;
+    if (r.acc1) b.right++;
+    else if (rel(r.answer, 2 * r.truth) <= 0.04) b.double++;
+    else if (rel(r.answer, r.truth / 2) <= 0.04) b.half++;
+    bands.set(band, b);
+  }
+  return [...bands].sort(([a], [b]) => a - b).map(([band, b]) =>
+    `  ${`${band}-${band + 19} BPM`.padEnd(12)} ${String(b.n).padStart(4)}  Acc1 ${pct(b.right, b.n)}, at double ${b.double}, at half ${b.half}`);
+}
 
 function crossValidate(name, groups, member, coverage) {
   const rows = [];
@@ -322,7 +341,7 @@ function crossValidate(name, groups, member, coverage) {
     }
   }
   console.log(`\n${name} held out (${files.length} pieces, ${coverage}):\n  ${summary(rows)}`);
-  if (args.includes('--verbose')) console.log(lines.join('\n'));
+  if (args.includes('--verbose')) console.log([...lines, ...byStatedTempo(rows)].join('\n'));
 }
 
 console.log(`${files.length} pieces, ${files.filter((f) => f.target >= 0).length} with a level within 4 %; ` +
