@@ -75,7 +75,7 @@ def write_wav(path, x, sr):
 
 def clear_mp4_times(path):
     """mp4mux stamps the movie, its tracks and their media with the time of writing; zero
-    those stamps so that the same piece gives the same bytes on every build."""
+    those stamps so that the time of a build leaves no trace in the bytes."""
     with open(path, "r+b") as f:
         data = bytearray(f.read())
 
