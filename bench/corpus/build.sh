@@ -4,7 +4,7 @@
 # recipe's version, RECIPE in build.py). Installs what it needs from Debian first.
 # Reproducible: the same recipe gives the same bytes on the same machine, the manifest holds
 # every file's SHA-256, and the manifest's own hash is printed at the end. Another machine may
-# give other bytes (two gave eda8ac60f4b0eec6 and 886df9ef12235cc3), from its processor or
+# give other bytes (two machines have given two hashes for recipe 4), from its processor or
 # from Debian's updates to the renderers and encoders; the notes and tempi come from the
 # recipe alone. Pieces already rendered are kept, so an interrupted run goes on where it
 # stopped. Renders at low priority with two processes: it is background work on a shared
