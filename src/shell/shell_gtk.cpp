@@ -152,6 +152,13 @@ void paint_background(GtkWidget* window, Rgba colour) {
   gtk_css_provider_load_from_data(css.get(), rule.c_str(), -1, nullptr);
   gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css.get()),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  // The CSS colours only what GTK draws. Until it draws (a window just mapped, or shown again
+  // while the process is busy) the X server shows the window's own background, which GTK leaves
+  // unset: the contents are then undefined, black or grey. The server paints a set one at once.
+  gtk_widget_realize(window);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gdk_window_set_background_rgba(gtk_widget_get_window(window), &rgba);
+  G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
 // The page's title texts show as GTK tooltips, which the theme draws in translucent black: only a

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program itself under a virtual display, driven as a user would drive it:
-#   run 1: the window (title, size, limits, icon) shows the page; zoom keys do nothing; a click on the
-#          Harmony entry selects it; the donation link goes to the browser and the page stays;
+#   run 1: the window (title, size, limits, icon) shows the page, and its colour while it cannot draw;
+#          zoom keys do nothing; a click on the Harmony entry selects it; the donation link goes to the
+#          browser and the page stays;
 #   run 2: with the same profile, Harmony is the tool shown.
 # usage: smoke.sh PROGRAM PAGE_HTML   (the built page, to learn where its donation link points)
 # Screenshots are left in ./smoke-shots for a person to look at.
@@ -56,6 +57,18 @@ shoot zoom-keys
 changed=$(sidebar_changes settled zoom-keys)
 [[ $changed == 0 ]] || fail "zoom keys changed $changed pixels of the sidebar (see $shots/zoom-keys.png)"
 pass "page zoom keys and Ctrl+wheel do nothing"
+
+# Shown again while the program cannot draw (busy, or just started), the window is the page's colour:
+# the X server fills it until the program paints. Unset, it shows whatever the server had, black or grey.
+kill -STOP "$host_pid"
+xdotool windowunmap --sync "$window"
+xdotool windowmap --sync "$window"
+sleep 0.3
+shoot busy-remap
+kill -CONT "$host_pid"
+near 242 235 219 "$(pixel busy-remap 700 400)" 14 ||
+  fail "shown again while busy, the window is $(pixel busy-remap 700 400), not the page's background"
+pass "shown again before it can draw, the window is the page's background"
 
 xdotool mousemove --window "$window" 110 "$harmony_y" click 1
 harmony_shown() { shoot harmony-chosen && marker_is harmony-chosen "${lacquer[@]}" "$harmony_y"; }
