@@ -322,6 +322,18 @@ function byStatedTempo(rows) {
     `  ${`${band}-${band + 19} BPM`.padEnd(12)} ${String(b.n).padStart(4)}  Acc1 ${pct(b.right, b.n)}, at double ${b.double}, at half ${b.half}`);
 }
 
+// How the misses among `rows` relate to the stated tempo: a family missed at one ratio is a
+// convention the other families do not share; misses at every ratio are a lack of evidence.
+const RATIOS = [['double', 2], ['half', 1 / 2], ['3/2', 3 / 2], ['2/3', 2 / 3], ['4/3', 4 / 3], ['3/4', 3 / 4]];
+function missKinds(rows) {
+  const kinds = new Map();
+  for (const r of rows.filter((x) => !x.acc1)) {
+    const kind = RATIOS.find(([, k]) => rel(r.answer, k * r.truth) <= 0.04)?.[0] ?? 'other';
+    kinds.set(kind, (kinds.get(kind) || 0) + 1);
+  }
+  return kinds.size ? `  (${[...kinds].map(([k, n]) => `${n} at ${k}`).join(', ')})` : '';
+}
+
 function crossValidate(name, groups, member, coverage) {
   const rows = [];
   const lines = [];
@@ -336,7 +348,7 @@ function crossValidate(name, groups, member, coverage) {
     if (g instanceof Set) {
       for (const fam of g) {
         const mine = r.filter((_, i) => familyOf(test[i]) === fam);
-        lines.push(`      ${fam.padEnd(12)} ${mine.filter((x) => x.acc1).length}/${mine.length}`);
+        lines.push(`      ${fam.padEnd(12)} ${mine.filter((x) => x.acc1).length}/${mine.length}${missKinds(mine)}`);
       }
     }
   }
