@@ -200,6 +200,7 @@ void describeLevel(const Evidence& ev, double duration, const LevelContext& cont
   f[F_HALF_BAR3] = lnBounded(ratio(2 * o3[(2 * one + 3) % 6], o3[(2 * one + 2) % 6] + o3[(2 * one + 4) % 6]));
   const std::vector<double> sixths = cycleProfile(odf, period, phase, 1, 6);
   f[F_TRIPLETS] = lnBounded(ratio(sixths[2] + sixths[4], 2 * sixths[3]));
+  f[F_SHUFFLE] = lnFloored(weakestOverMean({sixths[0], sixths[2], sixths[4]}));
 
   constexpr std::array<int, 5> REPEAT_BEATS = {2, 3, 4, 6, 8};
   static_assert(F_REPEAT8 - F_REPEAT2 + 1 == REPEAT_BEATS.size() && F_LOW_REPEAT2 == F_REPEAT8 + 1);

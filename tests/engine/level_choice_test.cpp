@@ -149,6 +149,19 @@ TEST(LevelFeatures, EveryBeatSoundsAtAShufflesBeatButNotAtThreeHalvesOfIt) {
   EXPECT_GT(threeHalves->features[F_WEAKEST4], threeHalves->features[F_WEAKEST3] + 1);
 }
 
+// A shuffle's beat leaves its middle third empty; the dotted quarter of 6/8, whose six eighths
+// are all played, sounds on every third. The same triplet grid, counted differently.
+TEST(LevelFeatures, AShuffleSkipsTheMiddleThirdOfItsBeatWhereSixEightPlaysAllThree) {
+  const Groove shuffle = {90, 3, "x.....x.....", "...x.....x..", "x.xx.xx.xx.x"};
+  const std::vector<Level> shuffleLevels = levelsOf(shuffle);
+  const Level* shuffleBeat = levelAt(shuffleLevels, 90);
+  const std::vector<Level> sixEightLevels = levelsOf(SIX_EIGHT);
+  const Level* dottedQuarter = levelAt(sixEightLevels, SIX_EIGHT.bpm * 2 / 3);
+  ASSERT_TRUE(shuffleBeat && dottedQuarter);
+  EXPECT_LT(shuffleBeat->features[F_SHUFFLE], -2.0);
+  EXPECT_GT(dottedQuarter->features[F_SHUFFLE], -1.0);
+}
+
 TEST(LevelChoice, TheStrongestGridStaysAmongTheAlternatives) {
   // The plain grid search answers the backbeat at 174 with its half.
   const Analysis a = run(testsignals::groove(FAST_BACKBEAT, SONG, RATE), SONG);
