@@ -201,6 +201,7 @@ void describeLevel(const Evidence& ev, double duration, const LevelContext& cont
   const std::vector<double> sixths = cycleProfile(odf, period, phase, 1, 6);
   f[F_TRIPLETS] = lnBounded(ratio(sixths[2] + sixths[4], 2 * sixths[3]));
   f[F_SHUFFLE] = lnFloored(weakestOverMean({sixths[0], sixths[2], sixths[4]}));
+  f[F_QUARTERS] = lnFloored(weakestOverMean(cycleProfile(odf, period, phase, 1, 4)));
 
   constexpr std::array<int, 5> REPEAT_BEATS = {2, 3, 4, 6, 8};
   static_assert(F_REPEAT8 - F_REPEAT2 + 1 == REPEAT_BEATS.size() && F_LOW_REPEAT2 == F_REPEAT8 + 1);

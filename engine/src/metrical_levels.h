@@ -52,6 +52,8 @@ enum LevelFeature {
   F_TRIPLETS,    // ln of the beat's thirds over its half: a beat divided in three, not two
   F_SHUFFLE,     // ln of the beat's weakest third over its mean third: a shuffle skips the
                  // middle one, while the six even eighths of 6/8 and 12/8 play all three
+  F_QUARTERS,    // ln of the beat's weakest quarter over its mean quarter: sixteenths that all
+                 // sound divide a beat; at its double they leave every other quarter empty
   // The second view, from the onsets rather than the grid (onset_intervals.h):
   F_DENSITY,     // log2 of onsets per beat, signed: a dance groove is not counted at one per beat
   F_TATUM,       // log2 of the period over the commonest interval between neighbouring onsets
@@ -76,7 +78,7 @@ inline constexpr std::array<std::string_view, LEVEL_FEATURES> LEVEL_FEATURE_NAME
     "score", "octave", "octave_sq", "density_sq", "alt", "offbeat", "low_offbeat", "beat_alt", "low_alt",
     "backbeat", "bar3", "bar4", "loop", "mid_offbeat", "mid_backbeat", "mid_alt",
     "period2", "period3", "period4", "low_period2", "low_period3", "low_period4",
-    "mid_period2", "mid_period3", "mid_period4", "half_bar3", "triplets", "shuffle",
+    "mid_period2", "mid_period3", "mid_period4", "half_bar3", "triplets", "shuffle", "quarters",
     "density", "tatum", "accent_ioi", "kick_ioi", "accent_grid", "kick_grid",
     "repeat2", "repeat3", "repeat4", "repeat6", "repeat8",
     "low_repeat2", "low_repeat3", "low_repeat4", "low_repeat6", "low_repeat8",

@@ -162,6 +162,18 @@ TEST(LevelFeatures, AShuffleSkipsTheMiddleThirdOfItsBeatWhereSixEightPlaysAllThr
   EXPECT_GT(dottedQuarter->features[F_SHUFFLE], -1.0);
 }
 
+// Sixteenth-note hats fill every quarter of the beat they divide, and every other quarter of
+// its double.
+TEST(LevelFeatures, SixteenthsFillTheQuartersOfTheirBeatNotOfItsDouble) {
+  const Groove sixteenths = {70, 4, "x.........x.....", "....x.......x...", "xxxxxxxxxxxxxxxx"};
+  const std::vector<Level> levels = levelsOf(sixteenths);
+  const Level* beat = levelAt(levels, 70);
+  const Level* twice = levelAt(levels, 140);
+  ASSERT_TRUE(beat && twice);
+  EXPECT_GT(beat->features[F_QUARTERS], -1.0);
+  EXPECT_LT(twice->features[F_QUARTERS], beat->features[F_QUARTERS] - 1.0);
+}
+
 TEST(LevelChoice, TheStrongestGridStaysAmongTheAlternatives) {
   // The plain grid search answers the backbeat at 174 with its half.
   const Analysis a = run(testsignals::groove(FAST_BACKBEAT, SONG, RATE), SONG);
