@@ -41,6 +41,8 @@ constexpr double SONG = 95;
 const Groove FAST_BACKBEAT = {174, 2, "x...x...", "..x...x.", "xxxxxxxx"};
 // Hip-hop at 75: its eighth-note hats would be quarter notes at 150, under a snare on 3.
 const Groove HALF_TIME = {75, 4, "x......x..x.....", "....x.......x...", "x.o.x.o.x.o.x.o."};
+// A blues shuffle at 90: the hats long-short on each beat's first and third triplet.
+const Groove SHUFFLE = {90, 3, "x.....x.....", "...x.....x..", "x.xx.xx.xx.x"};
 using testsignals::HALF_TIME_140;
 using testsignals::HOUSE_124;
 using testsignals::SIX_EIGHT;
@@ -135,12 +137,11 @@ TEST(LevelFeatures, ASixEightBarCountedInEighthsRepeatsWholeOnlyAtSixBeats) {
   EXPECT_GT(quarters->features[F_LOW_REPEAT3], 0.9);
 }
 
-// A blues shuffle at 90, the hats long-short on each beat's first and third triplet. Counted
-// at 135 its grid falls on the first triplet, the third, then the empty second of the next
-// beat: every third beat of that level is silent, and none of the shuffle's own.
+// The shuffle counted at 135: its grid falls on the first triplet, the third, then the empty
+// second of the next beat: every third beat of that level is silent, and none of the
+// shuffle's own.
 TEST(LevelFeatures, EveryBeatSoundsAtAShufflesBeatButNotAtThreeHalvesOfIt) {
-  const Groove shuffle = {90, 3, "x.....x.....", "...x.....x..", "x.xx.xx.xx.x"};
-  const std::vector<Level> levels = levelsOf(shuffle);
+  const std::vector<Level> levels = levelsOf(SHUFFLE);
   const Level* beat = levelAt(levels, 90);
   const Level* threeHalves = levelAt(levels, 135);
   ASSERT_TRUE(beat && threeHalves);
@@ -152,8 +153,7 @@ TEST(LevelFeatures, EveryBeatSoundsAtAShufflesBeatButNotAtThreeHalvesOfIt) {
 // A shuffle's beat leaves its middle third empty; the dotted quarter of 6/8, whose six eighths
 // are all played, sounds on every third. The same triplet grid, counted differently.
 TEST(LevelFeatures, AShuffleSkipsTheMiddleThirdOfItsBeatWhereSixEightPlaysAllThree) {
-  const Groove shuffle = {90, 3, "x.....x.....", "...x.....x..", "x.xx.xx.xx.x"};
-  const std::vector<Level> shuffleLevels = levelsOf(shuffle);
+  const std::vector<Level> shuffleLevels = levelsOf(SHUFFLE);
   const Level* shuffleBeat = levelAt(shuffleLevels, 90);
   const std::vector<Level> sixEightLevels = levelsOf(SIX_EIGHT);
   const Level* dottedQuarter = levelAt(sixEightLevels, SIX_EIGHT.bpm * 2 / 3);
