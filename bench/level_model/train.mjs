@@ -358,7 +358,9 @@ function crossValidate(name, groups, member, coverage) {
 
 console.log(`${files.length} pieces, ${files.filter((f) => f.target >= 0).length} with a level within 4 %; ` +
   `${NF} features${DROP.length ? ` (without ${DROP.join(', ')})` : ''}, ${HIDDEN} hidden units, l2 ${L2}`);
-if (args.includes('--cv')) {
+// --cv-only asks for held-out figures too, so it never writes the header by itself.
+const CV = args.includes('--cv') || args.includes('--cv-only');
+if (CV) {
   const only = opt('--cv-only', '');
   // Families dealt into 9 groups (about 5 families each), every group held out in turn.
   if (only !== 'sources') {
@@ -375,7 +377,7 @@ if (args.includes('--cv')) {
 
 const model = fitAll(files, 5);
 console.log(`\nin-sample: ${summary(files.map((f) => answerOf(model, f)))}`);
-if (args.includes('--check') || args.includes('--cv') || TRY.length) process.exit(0);
+if (args.includes('--check') || CV || TRY.length) process.exit(0);
 
 // --- the engine's header --------------------------------------------------------------------
 const num = (x) => (Object.is(x, -0) ? 0 : x).toPrecision(17);
