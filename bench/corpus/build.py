@@ -24,7 +24,7 @@ import produce  # noqa: E402
 import smf  # noqa: E402
 
 # Bump when a change would alter any piece: the trainer records it beside the weights.
-RECIPE = "4"
+RECIPE = "5"
 SEED = 20270119
 PIECES_PER_FAMILY = 21
 RENDER_RATE = 44100

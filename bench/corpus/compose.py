@@ -139,9 +139,16 @@ def compose(rng, fam, bpm, seconds, loop, phrase_rng):
     scale = MINOR if rng.random() < 0.5 else MAJOR
     root = 40 + rng.randrange(12)
     prog = rng.choice(PROGRESSIONS)
-    chord_bars = rng.choice([1, 1, 2]) if fam.beats >= 3 else 2
+    # The harmonic rhythm: a chord a bar most often, one every two bars or, in an even meter,
+    # two a bar in some pieces.
+    chord_steps = int(n * rng.choice(([0.5] if fam.beats % 2 == 0 else []) + [1, 1, 2])) if fam.beats >= 3 else 2 * n
     has_lead = rng.random() < fam.lead
     drums, bass_pat, comp_pat = answer_bars(phrase_rng, fam, drums, bass_pat, comp_pat)
+
+    def chord_at(step):
+        """The chord's scale degree and its three tones at `step` steps into the piece."""
+        degree = prog[(step // chord_steps) % len(prog)]
+        return degree, [root + 12 + scale[(degree + i) % 7] + 12 * ((degree + i) // 7) for i in (0, 2, 4)]
 
     def add(t, role, key, vel, dur):
         v = vel * (1 + rng.gauss(0, vel_jitter)) if vel_jitter else vel
@@ -150,8 +157,7 @@ def compose(rng, fam, bpm, seconds, loop, phrase_rng):
     for bar in range(bars):
         sec = plan[bar]
         start = bar * bar_sec
-        degree = prog[(bar // chord_bars) % len(prog)]
-        tones = [root + 12 + scale[(degree + i) % 7] + 12 * ((degree + i) // 7) for i in (0, 2, 4)]
+        degree, _ = chord_at(bar * n)
         phrase_end = bar % 8 == 7 or (bar + 1 < bars and plan[bar + 1] != sec)
         drums_on = sec in ("main", "drop") or (sec == "intro" and rng.random() < 0.25) or sec == "build"
         if drums and drums_on:
@@ -189,19 +195,22 @@ def compose(rng, fam, bpm, seconds, loop, phrase_rng):
             for i, (s, v) in enumerate(hits):
                 nxt = hits[i + 1][0] if i + 1 < len(hits) else n
                 dur = (nxt - s) * timing.step * rng.uniform(0.5, 0.95)
+                tones = chord_at(bar * n + s)[1]
                 key = tones[0] - 24 if v > 0.9 else tones[2] - 24
                 add(timing.at(start, s, "bass"), "sub" if fam.sub else "bass", key, 0.8 * v + 0.2, dur)
         # Chords: held by pads and in breakdowns, struck otherwise.
         if comp_pat:
             if fam.pad or sec in ("break", "intro", "outro"):
-                if bar % chord_bars == 0:
-                    for key in tones:
-                        add(timing.at(start, 0, "pad"), "pad", key, 0.6, bar_sec * chord_bars * 0.98)
+                for s in range(n):
+                    if (bar * n + s) % chord_steps == 0:
+                        for key in chord_at(bar * n + s)[1]:
+                            add(timing.at(start, s, "pad"), "pad", key, 0.6, chord_steps * timing.step * 0.98)
             if not (sec in ("break",) and fam.pad):
                 role = "arp" if fam.arp else "comp"
                 hits = lane_hits(comp_pat, n, bar)
                 for j, (s, v) in enumerate(hits):
                     dur = timing.step * rng.uniform(0.8, 2.5 if role == "comp" else 4)
+                    tones = chord_at(bar * n + s)[1]
                     keys = [tones[j % 3] + 12 * ((j // 3) % 2)] if fam.arp else tones
                     for key in keys:
                         add(timing.at(start, s, role), role, key + 12, 0.55 + 0.35 * v, dur)
