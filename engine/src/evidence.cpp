@@ -9,6 +9,7 @@
 #include "onset_envelope.h"
 
 #include <numeric>
+#include <utility>
 
 namespace orlenna {
 
@@ -18,11 +19,12 @@ Evidence gatherEvidence(const WorkingSignal& signal) {
     out.error = TOO_SHORT;
     return out;
   }
-  const OnsetEnvelope env = onsetEnvelope(signal.x, SR);
+  OnsetEnvelope env = onsetEnvelope(signal.x, SR);
   out.fps = env.fps;
   out.odf = normalize(env.odf, out.fps);
   out.low = normalize(env.low, out.fps);
   out.mid = normalize(env.mid, out.fps);
+  out.chroma = std::move(env.chroma);
   out.mean = std::accumulate(out.odf.begin(), out.odf.end(), 0.0) / static_cast<double>(out.odf.size());
   if (!(out.mean > 0)) {
     out.error = NO_RHYTHM;

@@ -5,6 +5,7 @@
 #include "find_downbeat.h"
 #include "grid_score.h"
 #include "loop_snap.h"
+#include "onset_envelope.h"
 #include "rounding.h"
 
 #include <algorithm>
@@ -74,6 +75,49 @@ double selfSimilarity(std::span<const float> env, double lag) {
     bb += b * b;
   }
   return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+// The chroma of each whole beat of a grid of `period` frames through `phase`, averaged over
+// the beat's frames, less its own mean across the pitch classes (a drum's flat spectrum then
+// weighs little beside a chord's few pitches).
+std::vector<std::array<double, CHROMA_BINS>> beatChroma(std::span<const float> chroma, double period,
+                                                         double phase) {
+  const long frames = static_cast<long>(chroma.size() / CHROMA_BINS);
+  std::vector<std::array<double, CHROMA_BINS>> beats;
+  for (double start = phase - period * std::floor(phase / period);; start += period) {
+    const long first = static_cast<long>(std::ceil(start));
+    const long end = static_cast<long>(std::ceil(start + period));
+    if (end > frames) break;
+    std::array<double, CHROMA_BINS> c{};
+    for (long t = first; t < end; ++t)
+      for (int p = 0; p < CHROMA_BINS; ++p) c[p] += chroma[t * CHROMA_BINS + p];
+    double mean = 0;
+    for (double v : c) mean += v;
+    mean /= CHROMA_BINS;
+    for (double& v : c) v -= mean;
+    beats.push_back(c);
+  }
+  return beats;
+}
+
+// Mean cosine distance between the chroma of beats `lag` apart; 0 when fewer than a few pairs
+// carry any pitch.
+double harmonicDistance(const std::vector<std::array<double, CHROMA_BINS>>& beats, std::size_t lag) {
+  double sum = 0;
+  int pairs = 0;
+  for (std::size_t k = 0; k + lag < beats.size(); ++k) {
+    double ab = 0, aa = 0, bb = 0;
+    for (int p = 0; p < CHROMA_BINS; ++p) {
+      ab += beats[k][p] * beats[k + lag][p];
+      aa += beats[k][p] * beats[k][p];
+      bb += beats[k + lag][p] * beats[k + lag][p];
+    }
+    if (!(aa > 0 && bb > 0)) continue;
+    sum += 1 - ab / std::sqrt(aa * bb);
+    ++pairs;
+  }
+  constexpr int FEWEST_PAIRS = 4;
+  return pairs >= FEWEST_PAIRS ? sum / pairs : 0;
 }
 
 // A triangular moving average two frames either side (weights 1 2 3 2 1), its mean removed.
@@ -209,6 +253,13 @@ void describeLevel(const Evidence& ev, double duration, const LevelContext& cont
     const double lag = REPEAT_BEATS[k] * period;
     f[F_REPEAT2 + k] = selfSimilarity(context.smoothOdf, lag);
     f[F_LOW_REPEAT2 + k] = selfSimilarity(context.smoothLow, lag);
+  }
+
+  const std::vector<std::array<double, CHROMA_BINS>> chords = beatChroma(ev.chroma, period, phase);
+  static_assert(F_HARMONY2 == F_HARMONY1 + 1 && F_HARMONY4 == F_HARMONY1 + 2);
+  for (int k = 0; k < 3; ++k) {
+    const std::size_t lag = std::size_t{1} << k;
+    f[F_HARMONY1 + k] = lnBounded(ratio(harmonicDistance(chords, lag), harmonicDistance(chords, 2 * lag)));
   }
 
   const OnsetIntervals& iv = context.intervals;

@@ -69,6 +69,10 @@ enum LevelFeature {
   // ln of the weakest beat over the mean beat in a cycle of 3 and of 4 beats, full band: a
   // musician's beats all sound, while a level at 3/2 of a shuffle leaves every third empty.
   F_WEAKEST3, F_WEAKEST4,
+  // ln of how far the harmony moves in 1, 2 and 4 beats over how far it moves in twice as
+  // many: chords last a bar or two of a musician's beats, so at the beat's double the
+  // harmony still moves little in 4 beats, and at its half it moves as much in 2 as in 4.
+  F_HARMONY1, F_HARMONY2, F_HARMONY4,
   LEVEL_FEATURES
 };
 
@@ -82,7 +86,7 @@ inline constexpr std::array<std::string_view, LEVEL_FEATURES> LEVEL_FEATURE_NAME
     "density", "tatum", "accent_ioi", "kick_ioi", "accent_grid", "kick_grid",
     "repeat2", "repeat3", "repeat4", "repeat6", "repeat8",
     "low_repeat2", "low_repeat3", "low_repeat4", "low_repeat6", "low_repeat8",
-    "weakest3", "weakest4"};
+    "weakest3", "weakest4", "harmony1", "harmony2", "harmony4"};
 
 struct Level {
   ScoredTempo tempo;

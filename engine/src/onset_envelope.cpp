@@ -4,6 +4,7 @@
 #include "elementary.h"
 #include "log_filterbank.h"
 #include "real_fft.h"
+#include "rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,6 +73,15 @@ OnsetEnvelope onsetEnvelope(std::span<const float> x, double sr) {
   while (lowCount < nb && filters[lowCount].hz < LOW_BAND_HZ) ++lowCount;
   int midEnd = lowCount;
   while (midEnd < nb && filters[midEnd].hz < MID_BAND_HZ) ++midEnd;
+  int chromaStart = lowCount;
+  while (chromaStart < midEnd && filters[chromaStart].hz < CHROMA_LOW_HZ) ++chromaStart;
+  // Each band's pitch class from its centre: where bins are wider than a semitone, bands
+  // were merged away, so a band's index says nothing of its pitch.
+  std::vector<int> pitchClass(nb, 0);
+  for (int b = chromaStart; b < midEnd; ++b) {
+    const double semitones = roundHalfUp(CHROMA_BINS * portable::ln(filters[b].hz / 440) / portable::ln(2));
+    pitchClass[b] = static_cast<int>(semitones - CHROMA_BINS * std::floor(semitones / CHROMA_BINS));
+  }
   // Only bins up to the top band's upper edge are ever read.
   int topBin = 0;
   for (const BandFilter& band : filters)
@@ -82,6 +92,7 @@ OnsetEnvelope onsetEnvelope(std::span<const float> x, double sr) {
   env.odf.assign(frames, 0.0f);
   env.low.assign(frames, 0.0f);
   env.mid.assign(frames, 0.0f);
+  env.chroma.assign(frames * CHROMA_BINS, 0.0f);
   env.fps = sr / HOP;
 
   std::vector<double> even(FFT_N / 2), odd(FFT_N / 2), re(topBin + 1), im(topBin + 1),
@@ -92,6 +103,8 @@ OnsetEnvelope onsetEnvelope(std::span<const float> x, double sr) {
     const std::size_t available = first < x.size() ? std::min<std::size_t>(FFT_N, x.size() - first) : 0;
     frameBands(fft, x.data() + std::min(first, x.size()), available, win.data(), filters, topBin,
                even.data(), odd.data(), re.data(), im.data(), magnitude.data(), cur.data());
+    float* pitch = env.chroma.data() + fr * CHROMA_BINS;
+    for (int b = chromaStart; b < midEnd; ++b) pitch[pitchClass[b]] += cur[b];
 
     if (fr > 0) {
       double sum = 0, lowSum = 0, midSum = 0;

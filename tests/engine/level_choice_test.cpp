@@ -174,6 +174,21 @@ TEST(LevelFeatures, SixteenthsFillTheQuartersOfTheirBeatNotOfItsDouble) {
   EXPECT_LT(twice->features[F_QUARTERS], beat->features[F_QUARTERS] - 1.0);
 }
 
+// Chords that change every bar of 4 beats. Counted at the beat, the harmony moves at least as
+// much in 4 beats as in 8, and in 2 beats half as often as in 4; at the beat's double it moves
+// in 4 beats only half as often as in 8.
+TEST(LevelFeatures, TheHarmonyMovesOnTheBarsOfTheBeatNotOfItsDouble) {
+  constexpr double seconds = 30;
+  const std::vector<Level> levels =
+      metricalLevels(evidenceOf(testsignals::clicksUnderChords(80, 4, seconds, RATE)), seconds);
+  const Level* beat = levelAt(levels, 80);
+  const Level* twice = levelAt(levels, 160);
+  ASSERT_TRUE(beat && twice);
+  EXPECT_GT(beat->features[F_HARMONY4], 0);
+  EXPECT_LT(twice->features[F_HARMONY4], -0.5);
+  EXPECT_LT(beat->features[F_HARMONY2], -0.5);
+}
+
 TEST(LevelChoice, TheStrongestGridStaysAmongTheAlternatives) {
   // The plain grid search answers the backbeat at 174 with its half.
   const Analysis a = run(testsignals::groove(FAST_BACKBEAT, SONG, RATE), SONG);

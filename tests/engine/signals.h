@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,33 @@ inline std::vector<float> groove(const Groove& g, double seconds, double rate, d
     if (snare[k] == 'x' || snare[k] == 'o') addSnare(x, rate, t, snare[k] == 'x' ? 0.5f : 0.2f, noise);
     if (hat[k] == 'x' || hat[k] == 'o') addHat(x, rate, t, hat[k] == 'x' ? 0.12f : 0.05f, noise);
   }
+  return x;
+}
+
+// Adds a chord of sine tones held from t for `seconds`, each fading in and out over 10 ms.
+inline void addChord(std::vector<float>& x, double rate, double t, double seconds, std::initializer_list<double> hz,
+                     float gain) {
+  const std::size_t at = static_cast<std::size_t>(t * rate);
+  const std::size_t len = static_cast<std::size_t>(seconds * rate);
+  const double fade = 0.01 * rate;
+  for (std::size_t i = 0; i < len && at + i < x.size(); ++i) {
+    const double edge = std::min({1.0, static_cast<double>(i) / fade, static_cast<double>(len - i) / fade});
+    double s = 0;
+    for (double f : hz) s += portable::sin(std::fmod(2 * 3.141592653589793 * f * static_cast<double>(i) / rate, 2 * 3.141592653589793));
+    x[at + i] += gain * static_cast<float>(edge * s);
+  }
+}
+
+// A click on every beat under held chords that change every `beatsPerChord` beats, through
+// C, F, G and A minor: the harmony moves on bar lines, not with the beat.
+inline std::vector<float> clicksUnderChords(double bpm, int beatsPerChord, double seconds, double rate,
+                                            double first = 0.1) {
+  std::vector<float> x = clickTrack(bpm, seconds, rate, first);
+  const double chord = beatsPerChord * 60 / bpm;
+  const std::initializer_list<double> progression[] = {
+      {261.63, 329.63, 392.00}, {349.23, 440.00, 523.25}, {392.00, 493.88, 587.33}, {440.00, 523.25, 659.26}};
+  for (int k = 0; first + k * chord < seconds; ++k)
+    addChord(x, rate, first + k * chord, chord, progression[k % 4], 0.1f);
   return x;
 }
 
