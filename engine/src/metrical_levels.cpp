@@ -256,11 +256,11 @@ void describeLevel(const Evidence& ev, double duration, const LevelContext& cont
   }
 
   const std::vector<std::array<double, CHROMA_BINS>> chords = beatChroma(ev.chroma, period, phase);
+  // Distances 1, 2, 4 and 8 beats apart, each taken once: features k compare lags k and k + 1.
+  std::array<double, 4> moves{};
+  for (std::size_t k = 0; k < moves.size(); ++k) moves[k] = harmonicDistance(chords, std::size_t{1} << k);
   static_assert(F_HARMONY2 == F_HARMONY1 + 1 && F_HARMONY4 == F_HARMONY1 + 2);
-  for (int k = 0; k < 3; ++k) {
-    const std::size_t lag = std::size_t{1} << k;
-    f[F_HARMONY1 + k] = lnBounded(ratio(harmonicDistance(chords, lag), harmonicDistance(chords, 2 * lag)));
-  }
+  for (int k = 0; k < 3; ++k) f[F_HARMONY1 + k] = lnBounded(ratio(moves[k], moves[k + 1]));
 
   const OnsetIntervals& iv = context.intervals;
   // An interval that could not be told counts as one period: no evidence either way.

@@ -91,16 +91,20 @@ TEST(LevelChoice, DISABLED_SixEightGivesItsStatedQuarterNoteTempoWhenSlow) {
   expectSixEightAt(66);
 }
 
-// Every level of 30 seconds of `g`, with its features; none when the evidence failed.
-std::vector<Level> levelsOf(const Groove& g) {
-  constexpr double seconds = 30;
-  const Evidence ev = evidenceOf(testsignals::groove(g, seconds, RATE));
+// How long the signals are whose levels the feature tests compare.
+constexpr double LEVELS_SECONDS = 30;
+
+// Every level of signal `x` of LEVELS_SECONDS, with its features; none when the evidence failed.
+std::vector<Level> levelsOf(const std::vector<float>& x) {
+  const Evidence ev = evidenceOf(x);
   if (!ev.error.empty()) {
     ADD_FAILURE() << ev.error;
     return {};
   }
-  return metricalLevels(ev, seconds);
+  return metricalLevels(ev, LEVELS_SECONDS);
 }
+
+std::vector<Level> levelsOf(const Groove& g) { return levelsOf(testsignals::groove(g, LEVELS_SECONDS, RATE)); }
 
 // The level of `levels` within half a BPM of `bpm`, or none.
 const Level* levelAt(const std::vector<Level>& levels, double bpm) {
@@ -178,9 +182,7 @@ TEST(LevelFeatures, SixteenthsFillTheQuartersOfTheirBeatNotOfItsDouble) {
 // much in 4 beats as in 8, and in 2 beats half as often as in 4; at the beat's double it moves
 // in 4 beats only half as often as in 8.
 TEST(LevelFeatures, TheHarmonyMovesOnTheBarsOfTheBeatNotOfItsDouble) {
-  constexpr double seconds = 30;
-  const std::vector<Level> levels =
-      metricalLevels(evidenceOf(testsignals::clicksUnderChords(80, 4, seconds, RATE)), seconds);
+  const std::vector<Level> levels = levelsOf(testsignals::clicksUnderChords(80, 4, LEVELS_SECONDS, RATE));
   const Level* beat = levelAt(levels, 80);
   const Level* twice = levelAt(levels, 160);
   ASSERT_TRUE(beat && twice);
