@@ -7,6 +7,11 @@
 
 namespace orlenna {
 
+int gridSteps(double period) {
+  return static_cast<int>(
+      std::max<double>(GRID_MIN_STEPS, std::min<double>(GRID_MAX_STEPS, roundHalfUp(2 * period))));
+}
+
 double gridPhase(double period, int p, int steps) {
   const double x = period * p / steps;
   // The phase is ((x mod period) + period) mod period. For 0 <= x < period the first
@@ -157,8 +162,7 @@ GridMatch gridScore(std::span<const float> odf, double fps, double bpm, double s
   const double frames = static_cast<double>(odf.size());
   const double period = fps * 60 / bpm;
   if (!(period > 1) || 2 * period >= frames) return {0, 0, 1};
-  const int steps = static_cast<int>(
-      std::max<double>(GRID_MIN_STEPS, std::min<double>(GRID_MAX_STEPS, roundHalfUp(2 * period))));
+  const int steps = gridSteps(period);
   const double seg = segSec != 0 ? std::max(4 * period, segSec * fps) : 0;
   if (seg == 0 || seg >= frames) return segScore(odf, 0, frames, period, steps);
 
@@ -173,6 +177,24 @@ GridMatch gridScore(std::span<const float> odf, double fps, double bpm, double s
   }
   if (segments == 0) return {0, 0, 1};
   return {scoreSum / segments, firstPhase, altSum / segments};
+}
+
+std::vector<std::vector<double>> segmentPhaseMeans(std::span<const float> odf, double period, int steps,
+                                                   double seg) {
+  const double frames = static_cast<double>(odf.size());
+  std::vector<std::vector<double>> means;
+  if (!(period > 1) || !(seg > 0)) return means;
+  for (double s0 = 0; s0 + 2 * period < frames; s0 += seg) {
+    const double end = std::min(frames, s0 + seg) - 1;
+    std::vector<double>& row = means.emplace_back(steps, 0.0);
+    for (int p = 0; p < steps; ++p) {
+      const double ph = gridPhase(period, p, steps);
+      Lane lane{ph + std::ceil((s0 - ph) / period) * period};
+      while (lane.t < end) addPoint(odf.data(), lane, period);
+      row[p] = lane.count ? lane.total / static_cast<double>(lane.count) : 0;
+    }
+  }
+  return means;
 }
 
 }  // namespace orlenna

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 namespace orlenna {
 
@@ -16,11 +17,20 @@ struct GridMatch {
 inline constexpr int GRID_MIN_STEPS = 20;
 inline constexpr int GRID_MAX_STEPS = 96;
 
+// The phase steps of a grid of `period` frames.
+int gridSteps(double period);
+
 // Phase p of `steps` over one period: period x p / steps reduced into [0, period).
 double gridPhase(double period, int p, int steps);
 
 // The best of `steps` phases of a grid of `period` frames over frames [from, to).
 GridMatch segScore(std::span<const float> odf, double from, double to, double period, int steps);
+
+// The grid's mean envelope strength in each segment of `seg` frames (the last may be
+// shorter), for each of `steps` phases counted from frame 0 rather than from the segment: a
+// phase is the same grid in every segment, so a beat can be followed from one to the next.
+std::vector<std::vector<double>> segmentPhaseMeans(std::span<const float> odf, double period, int steps,
+                                                   double seg);
 
 // The grid score of a tempo, averaged over segments of segSec seconds, each with its own
 // phase; segSec = 0 measures the whole envelope at once. The full-length peak over tempo is

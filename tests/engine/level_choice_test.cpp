@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -218,6 +219,30 @@ TEST(LevelChoice, CleanSignalsAreSureAndTempolessOnesAreNot) {
   const Analysis random = run(testsignals::randomHits(3, 40, RATE), 40);
   ASSERT_TRUE(random.ok());
   EXPECT_LT(random.result->confidence, 0.45);
+}
+
+// A band without a click sways around its tempo, and its beat drifts against any one grid by
+// a good part of a beat; yet it has a beat, which onsets at random times have not. The
+// steadiness follows the beat through the drift (a grid at one phase gave it 0.3 to 0.4 and
+// the answer a confidence of 0).
+TEST(LevelChoice, ABandSwayingAroundItsTempoStillHasABeat) {
+  const Groove backbeat = {120, 4, "x.......x.......", "....x.......x...", "x.x.x.x.x.x.x.x."};
+  struct Case { double depth, cycle, atLeast; };
+  for (const Case c : {Case{0, SONG, 0.97}, Case{0.005, SONG / 2, 0.9}, Case{0.0075, SONG / 2, 0.9}}) {
+    const std::vector<float> x = testsignals::swayingGroove(backbeat, SONG, RATE, c.depth, c.cycle);
+    const Analysis a = run(x, SONG);
+    ASSERT_TRUE(a.ok()) << a.error;
+    EXPECT_NEAR(a.result->bpm, 120, std::max(0.05, 120 * c.depth)) << "sway " << c.depth;
+    const Evidence ev = evidenceOf(x);
+    const LevelChoice choice = chooseLevel(ev, SONG);
+    const SettledTempo answer = settleLevel(ev, SONG, choice.levels.front());
+    EXPECT_GE(gridSteadiness(ev.odf, ev.fps, answer.tempo), c.atLeast) << "sway " << c.depth;
+    EXPECT_GE(a.result->confidence, 0.5) << "sway " << c.depth;
+  }
+  const std::vector<float> random = testsignals::randomHits(3, SONG, RATE);
+  const Evidence ev = evidenceOf(random);
+  const LevelChoice choice = chooseLevel(ev, SONG);
+  EXPECT_LT(gridSteadiness(ev.odf, ev.fps, settleLevel(ev, SONG, choice.levels.front()).tempo), 0.8);
 }
 
 TEST(TempoRangeFold, FoldsIntoTheRangeAndLeavesATempoInsideAlone) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "elementary.h"
@@ -161,18 +162,37 @@ inline constexpr Groove HALF_TIME_140 = {140, 4, "x.........x.....", "........x.
 // as the tempo of a project or a score in 6/8 is written.
 inline constexpr Groove SIX_EIGHT = {100, 2, "x.....", "...x..", "xooxoo"};
 
+// Plays step n of the groove's bar at time t.
+inline void playStep(std::vector<float>& x, double rate, const Groove& g, long n, double t, Noise& noise) {
+  const std::string_view kick = g.kick, snare = g.snare, hat = g.hat;
+  const std::size_t k = static_cast<std::size_t>(n) % kick.size();
+  if (kick[k] == 'x' || kick[k] == 'o') addKick(x, rate, t, kick[k] == 'x' ? 0.8f : 0.4f, g.kickDecay);
+  if (snare[k] == 'x' || snare[k] == 'o') addSnare(x, rate, t, snare[k] == 'x' ? 0.5f : 0.2f, noise);
+  if (hat[k] == 'x' || hat[k] == 'o') addHat(x, rate, t, hat[k] == 'x' ? 0.12f : 0.05f, noise);
+}
+
 inline std::vector<float> groove(const Groove& g, double seconds, double rate, double first = 0.1) {
   std::vector<float> x = silence(seconds, rate);
   Noise noise;
-  const std::string kick = g.kick, snare = g.snare, hat = g.hat;
   const double step = 60.0 / g.bpm / g.stepsPerBeat;
   for (long n = 0;; ++n) {
     const double t = first + static_cast<double>(n) * step;
     if (t >= seconds) break;
-    const std::size_t k = static_cast<std::size_t>(n) % kick.size();
-    if (kick[k] == 'x' || kick[k] == 'o') addKick(x, rate, t, kick[k] == 'x' ? 0.8f : 0.4f, g.kickDecay);
-    if (snare[k] == 'x' || snare[k] == 'o') addSnare(x, rate, t, snare[k] == 'x' ? 0.5f : 0.2f, noise);
-    if (hat[k] == 'x' || hat[k] == 'o') addHat(x, rate, t, hat[k] == 'x' ? 0.12f : 0.05f, noise);
+    playStep(x, rate, g, n, t, noise);
+  }
+  return x;
+}
+
+// The groove as a band plays it without a click: its tempo sways `depth` (a fraction) above
+// and below g.bpm and back every `cycle` seconds, so the beat drifts against any one grid.
+inline std::vector<float> swayingGroove(const Groove& g, double seconds, double rate, double depth, double cycle) {
+  std::vector<float> x = silence(seconds, rate);
+  Noise noise;
+  const double step = 60.0 / g.bpm / g.stepsPerBeat;
+  double t = 0.1;
+  for (long n = 0; t < seconds; ++n) {
+    playStep(x, rate, g, n, t, noise);
+    t += step / (1 + depth * portable::sin(2 * 3.141592653589793 * t / cycle));
   }
   return x;
 }
