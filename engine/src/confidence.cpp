@@ -1,10 +1,10 @@
 #include "confidence.h"
 
 #include "elementary.h"
+#include "follow_beat.h"
 #include "grid_score.h"
 #include "level_model.h"
 #include "metrical_levels.h"
-#include "rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,37 +47,8 @@ double levelConfidence(const ConfidenceInputs& in) {
 }
 
 double gridSteadiness(std::span<const float> odf, double fps, const ScoredTempo& tempo) {
-  const double period = fps * 60 / tempo.bpm;
-  const int steps = gridSteps(period);
-  const double seg = std::max(4 * period, STEADINESS_SEGMENT * fps);
-  const std::vector<std::vector<double>> means = segmentPhaseMeans(odf, period, steps, seg);
-  if (means.empty()) return 0;
-  double free = 0;
-  for (const std::vector<double>& row : means) free += *std::max_element(row.begin(), row.end());
-  // The strongest path through the segments whose phase moves by a velocity of at most
-  // `reach` steps a segment, and whose velocity changes by at most `turn` from one segment to
-  // the next: a tempo that strays slowly, not onsets that fit a grid of their own each time.
-  const double beats = seg / period;
-  const int reach = std::clamp(static_cast<int>(roundHalfUp(steps * beats * STEADY_DRIFT)), 1, steps / 4);
-  const int turn = std::max(1, static_cast<int>(roundHalfUp(steps * beats * STEADY_TURN)));
-  const int vs = 2 * reach + 1;
-  auto at = [vs](int p, int v) { return static_cast<std::size_t>(p * vs + v); };
-  std::vector<double> path(static_cast<std::size_t>(steps * vs)), next(path.size());
-  for (int p = 0; p < steps; ++p)
-    for (int v = 0; v < vs; ++v) path[at(p, v)] = means.front()[static_cast<std::size_t>(p)];
-  for (std::size_t k = 1; k < means.size(); ++k) {
-    for (int p = 0; p < steps; ++p) {
-      for (int v = 0; v < vs; ++v) {
-        const int q = ((p - (v - reach)) % steps + steps) % steps;
-        double from = 0;
-        for (int u = std::max(0, v - turn); u <= std::min(vs - 1, v + turn); ++u) from = std::max(from, path[at(q, u)]);
-        next[at(p, v)] = means[k][static_cast<std::size_t>(p)] + from;
-      }
-    }
-    std::swap(path, next);
-  }
-  const double followed = *std::max_element(path.begin(), path.end());
-  return free > 0 ? followed / free : 0;
+  const FollowedBeat beat = followBeat(odf, fps, fps * 60 / tempo.bpm, tempo.phase);
+  return beat.free > 0 ? beat.followed / beat.free : 0;
 }
 
 }  // namespace orlenna

@@ -10,13 +10,6 @@
 
 namespace orlenna {
 
-// Segment length in seconds of the phase-free score that the steadiness compares with.
-inline constexpr double STEADINESS_SEGMENT = 4;
-// A band playing without a click strays a percent or two from its average tempo, and its beat
-// then moves against any one grid. The steadiness follows a beat up to STEADY_DRIFT from the
-// average tempo whose tempo changes by at most STEADY_TURN from one segment to the next.
-inline constexpr double STEADY_DRIFT = 0.02;
-inline constexpr double STEADY_TURN = 0.0025;
 // A steadiness up to STEADY_NONE says nothing of a beat (random onsets reach 0.5 to 0.75,
 // and the regression, which also weighs the steadiness, leaves them below 0.1), one from
 // STEADY_FULL says the beat is there (most music: its median is near 0.97).
@@ -53,10 +46,9 @@ ConfidenceInputs confidenceInputs(const Evidence& ev, double share, const Level&
 // steadiness gate).
 double levelConfidence(const ConfidenceInputs& in);
 
-// How much of the grid's strength, where every 4 s choose their own phase, a beat followed
-// from one 4 s to the next keeps (STEADY_DRIFT, STEADY_TURN): about 1 for a steady or a
-// gently drifting beat, far less for onsets without a tempo, whose every stretch fits a grid
-// of its own.
+// How much of the grid's strength, where every 4 s choose their own phase, the beat followed
+// from one 4 s to the next keeps (follow_beat.h): about 1 for a steady or a gently drifting
+// beat, far less for onsets without a tempo, whose every stretch fits a grid of its own.
 double gridSteadiness(std::span<const float> odf, double fps, const ScoredTempo& tempo);
 
 double clamp01(double v);

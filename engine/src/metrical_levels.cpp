@@ -77,14 +77,17 @@ double selfSimilarity(std::span<const float> env, double lag) {
   return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
 }
 
-// The chroma of each whole beat of a grid of `period` frames through `phase`, averaged over
+// The chroma of each whole beat of a grid of `period` frames where `track` puts it, averaged over
 // the beat's frames, less its own mean across the pitch classes (a drum's flat spectrum then
 // weighs little beside a chord's few pitches).
 std::vector<std::array<double, CHROMA_BINS>> beatChroma(std::span<const float> chroma, double period,
-                                                         double phase) {
+                                                         const PhaseTrack& track) {
   const long frames = static_cast<long>(chroma.size() / CHROMA_BINS);
   std::vector<std::array<double, CHROMA_BINS>> beats;
-  for (double start = phase - period * std::floor(phase / period);; start += period) {
+  for (long j = static_cast<long>(std::floor(-track.at(0) / period));; ++j) {
+    const double at = static_cast<double>(j) * period;
+    const double start = at + track.at(at);
+    if (start < 0) continue;
     const long first = static_cast<long>(std::ceil(start));
     const long end = static_cast<long>(std::ceil(start + period));
     if (end > frames) break;
@@ -161,20 +164,26 @@ bool wholeBars(double duration, double fps, double bpm) {
 
 }  // namespace
 
-std::vector<double> cycleProfile(std::span<const float> env, double period, double phase,
+std::vector<double> cycleProfile(std::span<const float> env, double period, const PhaseTrack& track,
                                  int beats, int bins) {
   const int n = beats * bins;
   std::vector<double> sum(n, 0.0);
   std::vector<long> count(n, 0);
   const double step = period / bins;
   const double end = static_cast<double>(env.size()) - 1;
-  for (long j = 0;; ++j) {
-    const double t = phase + static_cast<double>(j) * step;
+  // The points from the first whole cycle before frame 0, so that point j is always the
+  // (j mod n)th of its cycle.
+  const long first = n * static_cast<long>(std::floor(-track.at(0) / (n * step)));
+  for (long j = first;; ++j) {
+    const double at = static_cast<double>(j) * step;
+    const double t = at + track.at(at);
+    if (t < 0) continue;
     if (!(t < end)) break;
     const long i = static_cast<long>(t);
     const double f = t - static_cast<double>(i);
-    sum[j % n] += env[i] * (1 - f) + env[i + 1] * f;
-    ++count[j % n];
+    const std::size_t k = static_cast<std::size_t>(j - first) % static_cast<std::size_t>(n);
+    sum[k] += env[i] * (1 - f) + env[i + 1] * f;
+    ++count[k];
   }
   for (int k = 0; k < n; ++k) sum[k] = count[k] ? sum[k] / static_cast<double>(count[k]) : 0;
   return sum;
@@ -185,7 +194,8 @@ void describeLevel(const Evidence& ev, double duration, const LevelContext& cont
   const double fps = ev.fps;
   const double bpm = level.tempo.bpm;
   const double period = fps * 60 / bpm;
-  const double phase = level.tempo.phase;
+  // The grid follows the beat where it drifts, as a band's does around its average tempo.
+  const PhaseTrack track = followBeat(odf, fps, period, level.tempo.phase).track;
   auto& f = level.features;
 
   f[F_SCORE] = lnFloored(ratio(level.tempo.raw, context.bestRaw));
@@ -197,8 +207,8 @@ void describeLevel(const Evidence& ev, double duration, const LevelContext& cont
   f[F_ALT] = level.tempo.alt;
 
   // Two points per beat over four beats.
-  const std::vector<double> o = cycleProfile(odf, period, phase, 4, 2);
-  const std::vector<double> l = cycleProfile(low, period, phase, 4, 2);
+  const std::vector<double> o = cycleProfile(odf, period, track, 4, 2);
+  const std::vector<double> l = cycleProfile(low, period, track, 4, 2);
   const double oOn = o[0] + o[2] + o[4] + o[6], oOff = o[1] + o[3] + o[5] + o[7];
   const double lOn = l[0] + l[2] + l[4] + l[6], lOff = l[1] + l[3] + l[5] + l[7];
   f[F_OFFBEAT] = std::min(2.0, ratio(oOff, oOn));
@@ -213,7 +223,7 @@ void describeLevel(const Evidence& ev, double duration, const LevelContext& cont
   const double kicks = o[2 * kick] + o[2 * ((kick + 2) % 4)];
   const double between = o[2 * ((kick + 1) % 4)] + o[2 * ((kick + 3) % 4)];
   f[F_BACKBEAT] = std::min(2.0, ratio(between, kicks));
-  const std::vector<double> m = cycleProfile(mid, period, phase, 4, 2);
+  const std::vector<double> m = cycleProfile(mid, period, track, 4, 2);
   f[F_MID_OFFBEAT] = std::min(2.0, ratio(m[1] + m[3] + m[5] + m[7], m[0] + m[2] + m[4] + m[6]));
   f[F_MID_BACKBEAT] = std::min(3.0, ratio(m[2 * ((kick + 1) % 4)] + m[2 * ((kick + 3) % 4)],
                                           m[2 * kick] + m[2 * ((kick + 2) % 4)]));
@@ -229,8 +239,8 @@ void describeLevel(const Evidence& ev, double duration, const LevelContext& cont
   }
 
   // Two points per beat over three beats.
-  const std::vector<double> o3 = cycleProfile(odf, period, phase, 3, 2);
-  const std::vector<double> l3 = cycleProfile(low, period, phase, 3, 2);
+  const std::vector<double> o3 = cycleProfile(odf, period, track, 3, 2);
+  const std::vector<double> l3 = cycleProfile(low, period, track, 3, 2);
   f[F_BAR3] = portable::ln(std::max(1.0, peakOverMean(onBeats(l3))));
   f[F_BAR4] = portable::ln(std::max(1.0, peakOverMean(onBeats(l))));
   f[F_WEAKEST3] = lnFloored(weakestOverMean(onBeats(o3)));
@@ -242,10 +252,10 @@ void describeLevel(const Evidence& ev, double duration, const LevelContext& cont
   for (int b = 1; b < 3; ++b)
     if (l3[2 * b] > l3[2 * one]) one = b;
   f[F_HALF_BAR3] = lnBounded(ratio(2 * o3[(2 * one + 3) % 6], o3[(2 * one + 2) % 6] + o3[(2 * one + 4) % 6]));
-  const std::vector<double> sixths = cycleProfile(odf, period, phase, 1, 6);
+  const std::vector<double> sixths = cycleProfile(odf, period, track, 1, 6);
   f[F_TRIPLETS] = lnBounded(ratio(sixths[2] + sixths[4], 2 * sixths[3]));
   f[F_SHUFFLE] = lnFloored(weakestOverMean({sixths[0], sixths[2], sixths[4]}));
-  f[F_QUARTERS] = lnFloored(weakestOverMean(cycleProfile(odf, period, phase, 1, 4)));
+  f[F_QUARTERS] = lnFloored(weakestOverMean(cycleProfile(odf, period, track, 1, 4)));
 
   constexpr std::array<int, 5> REPEAT_BEATS = {2, 3, 4, 6, 8};
   static_assert(F_REPEAT8 - F_REPEAT2 + 1 == REPEAT_BEATS.size() && F_LOW_REPEAT2 == F_REPEAT8 + 1);
@@ -255,7 +265,7 @@ void describeLevel(const Evidence& ev, double duration, const LevelContext& cont
     f[F_LOW_REPEAT2 + k] = selfSimilarity(context.smoothLow, lag);
   }
 
-  const std::vector<std::array<double, CHROMA_BINS>> chords = beatChroma(ev.chroma, period, phase);
+  const std::vector<std::array<double, CHROMA_BINS>> chords = beatChroma(ev.chroma, period, track);
   // Distances 1, 2, 4 and 8 beats apart, each taken once: features k compare lags k and k + 1.
   std::array<double, 4> moves{};
   for (std::size_t k = 0; k < moves.size(); ++k) moves[k] = harmonicDistance(chords, std::size_t{1} << k);
@@ -268,8 +278,8 @@ void describeLevel(const Evidence& ev, double duration, const LevelContext& cont
   f[F_TATUM] = -periods(iv.tatum);
   f[F_ACCENT_IOI] = periods(iv.accent);
   f[F_KICK_IOI] = periods(iv.kick);
-  f[F_ACCENT_GRID] = onGrid(iv.accents, period, phase);
-  f[F_KICK_GRID] = onGrid(iv.kicks, period, phase);
+  f[F_ACCENT_GRID] = onGrid(iv.accents, period, track);
+  f[F_KICK_GRID] = onGrid(iv.kicks, period, track);
 }
 
 std::vector<Level> metricalLevels(const Evidence& ev, double duration) {

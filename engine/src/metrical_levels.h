@@ -10,6 +10,7 @@
 #pragma once
 
 #include "evidence.h"
+#include "follow_beat.h"
 #include "onset_intervals.h"
 #include "search_ladder.h"
 
@@ -96,8 +97,8 @@ struct Level {
 };
 
 // Mean envelope at `bins` evenly spaced points per beat over a cycle of `beats` beats, the
-// first point at `phase` frames.
-std::vector<double> cycleProfile(std::span<const float> env, double period, double phase,
+// beats where `track` puts them (a constant track of one phase: a fixed grid).
+std::vector<double> cycleProfile(std::span<const float> env, double period, const PhaseTrack& track,
                                  int beats, int bins);
 
 // The finalists and their relatives (RELATIVES, within the tempo range, duplicates dropped,

@@ -87,10 +87,10 @@ OnsetIntervals onsetIntervals(std::span<const float> odf, std::span<const float>
   return out;
 }
 
-double onGrid(const std::vector<Onset>& onsets, double period, double phase) {
+double onGrid(const std::vector<Onset>& onsets, double period, const PhaseTrack& track) {
   double on = 0, all = 0;
   for (const Onset& o : onsets) {
-    const double x = (o.at - phase) / period;
+    const double x = (o.at - track.at(o.at)) / period;
     const double d = x - std::floor(x);
     if (std::min(d, 1 - d) < ON_GRID) on += o.strength;
     all += o.strength;

@@ -5,6 +5,8 @@
 // whatever the sounds are. Grid scoring and interval counting fail on different music.
 #pragma once
 
+#include "follow_beat.h"
+
 #include <span>
 #include <vector>
 
@@ -30,7 +32,7 @@ double onsetRate(std::span<const float> odf, double fps);
 OnsetIntervals onsetIntervals(std::span<const float> odf, std::span<const float> low);
 
 // The share of `onsets` (by strength) within an eighth of a period of a grid of `period`
-// frames through `phase`; 0 when there are none.
-double onGrid(const std::vector<Onset>& onsets, double period, double phase);
+// frames whose phase `track` gives; 0 when there are none.
+double onGrid(const std::vector<Onset>& onsets, double period, const PhaseTrack& track);
 
 }  // namespace orlenna

@@ -167,6 +167,24 @@ TEST(LevelFeatures, AShuffleSkipsTheMiddleThirdOfItsBeatWhereSixEightPlaysAllThr
   EXPECT_GT(dottedQuarter->features[F_SHUFFLE], -1.0);
 }
 
+// A band that sways around its tempo puts its beats up to a fifth of a beat off any one grid,
+// and off the eighth of a beat within which an accent counts as on it: the level follows the
+// beat (a fixed grid kept 0.78 of the accents at a sway of 0.5 % and 0.64 at 1 %).
+TEST(LevelFeatures, TheGridFollowsABandThatSwaysAroundItsTempo) {
+  const Groove backbeat = {120, 4, "x.......x.......", "....x.......x...", "x.x.x.x.x.x.x.x."};
+  struct Case { double depth, atLeast; };
+  for (const Case c : {Case{0.005, 0.95}, Case{0.01, 0.8}}) {
+    const std::vector<Level> levels =
+        levelsOf(testsignals::swayingGroove(backbeat, LEVELS_SECONDS, RATE, c.depth, LEVELS_SECONDS));
+    const Level* beat = nullptr;
+    for (const Level& l : levels)
+      if (std::fabs(l.tempo.bpm - 120) < 1.5) beat = &l;
+    ASSERT_TRUE(beat) << "sway " << c.depth;
+    EXPECT_GE(beat->features[F_ACCENT_GRID], c.atLeast) << "sway " << c.depth;
+    EXPECT_GE(beat->features[F_KICK_GRID], c.atLeast) << "sway " << c.depth;
+  }
+}
+
 // Sixteenth-note hats fill every quarter of the beat they divide, and every other quarter of
 // its double.
 TEST(LevelFeatures, SixteenthsFillTheQuartersOfTheirBeatNotOfItsDouble) {

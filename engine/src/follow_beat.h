@@ -1,0 +1,37 @@
+// A beat followed through a file whose tempo strays a little around its average, as a band
+// without a click plays: the grid's phase from one 4 s segment to the next.
+#pragma once
+
+#include <span>
+#include <vector>
+
+namespace orlenna {
+
+// Segment length in seconds: each may set its own phase.
+inline constexpr double FOLLOW_SEGMENT = 4;
+// A band playing without a click strays a percent or two from its average tempo, and its beat
+// then moves against any one grid. A beat is followed up to FOLLOW_DRIFT from the average
+// tempo, its tempo changing by at most FOLLOW_TURN from one segment to the next.
+inline constexpr double FOLLOW_DRIFT = 0.02;
+inline constexpr double FOLLOW_TURN = 0.0025;
+
+// Where the beats of a grid of `period` frames fall: beat j near j x period + offset(j x period).
+struct PhaseTrack {
+  double seg = 0;               // frames per segment
+  std::vector<double> offsets;  // the phase at each segment's centre, in frames, unwrapped
+
+  // The phase at frame t: linear between the segments' centres, held beyond the first and last.
+  double at(double t) const;
+};
+
+struct FollowedBeat {
+  double followed = 0;  // the grid's strength along the track, summed over the segments
+  double free = 0;      // the same when every segment has its own best phase
+  PhaseTrack track;
+};
+
+// Follows the grid of `period` frames through `env` (`fps` frames a second), starting from the
+// phase nearest `phase`; a beat that cannot be followed (too short a file) gets a constant track.
+FollowedBeat followBeat(std::span<const float> env, double fps, double period, double phase);
+
+}  // namespace orlenna
