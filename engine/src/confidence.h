@@ -11,7 +11,7 @@
 namespace orlenna {
 
 // A steadiness up to STEADY_NONE says nothing of a beat (random onsets reach 0.5 to 0.75,
-// and the regression, which also weighs the steadiness, leaves them below 0.1), one from
+// and the regression, which also weighs the steadiness, leaves them below 0.15), one from
 // STEADY_FULL says the beat is there (most music: its median is near 0.97).
 inline constexpr double STEADY_NONE = 0.5;
 inline constexpr double STEADY_FULL = 0.9;
