@@ -2,7 +2,6 @@
 
 #include "elementary.h"
 #include "follow_beat.h"
-#include "grid_score.h"
 #include "level_model.h"
 #include "metrical_levels.h"
 
