@@ -5,7 +5,7 @@
 import { homedir } from 'node:os';
 import { join } from 'node:path';
 
-export const DEFAULT_CORPUS = join(process.env.XDG_CACHE_HOME || join(homedir(), '.cache'), 'orlenna-corpus-v5');
+export const DEFAULT_CORPUS = join(process.env.XDG_CACHE_HOME || join(homedir(), '.cache'), 'orlenna-corpus-v6');
 
 const rel = (a, b) => Math.abs(a - b) / b;
 

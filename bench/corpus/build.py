@@ -24,7 +24,7 @@ import produce  # noqa: E402
 import smf  # noqa: E402
 
 # Bump when a change would alter any piece: the trainer records it beside the weights.
-RECIPE = "5"
+RECIPE = "6"
 SEED = 20270119
 PIECES_PER_FAMILY = 21
 RENDER_RATE = 44100
@@ -80,9 +80,14 @@ def plan_pieces():
             else:
                 seconds = rng.uniform(35, 100)
             source = pick_weighted(rng, SOURCE_WEIGHTS)
+            # Half the pieces played live sway around their tempo, drawn apart so that the
+            # others stay as they were.
+            sway_rng = random.Random(f"{SEED * 1000 + n}-sway")
+            sway = [sway_rng.uniform(0.003, 0.012), sway_rng.uniform(24, 64)] \
+                if fam.live and not loop and sway_rng.random() < 0.5 else None
             out.append({"name": f"p{n:04d}-{fam.name}{'-loop' if loop else ''}", "family": fam.name, "bpm": bpm,
                         "loop": bool(loop), "target_seconds": seconds, "source": source, "seed": SEED * 1000 + n,
-                        "meter": f"{fam.meter[0]}/{fam.meter[1]}"})
+                        "meter": f"{fam.meter[0]}/{fam.meter[1]}", **({"sway": sway} if sway else {})})
             n += 1
     return out
 
@@ -140,7 +145,7 @@ def build_piece(job):
     else:
         fam = grooves.BY_NAME[p["family"]]
         events, bars, seconds = compose.compose(rng, fam, p["bpm"], p["target_seconds"], p["loop"],
-                                                random.Random(f"{p['seed']}-phrase"))
+                                                random.Random(f"{p['seed']}-phrase"), p.get("sway"))
         if p["loop"]:
             info["beats"] = bars * fam.beats
         if p["source"] == "synth":

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the development corpus of the tempo detector (958 pieces, 18 hours of audio
-# with known tempo) into DIR, by default ~/.cache/orlenna-corpus-v5 (the number is the
+# with known tempo) into DIR, by default ~/.cache/orlenna-corpus-v6 (the number is the
 # recipe's version, RECIPE in build.py). Installs what it needs from Debian first.
 # Reproducible: the same recipe gives the same bytes on the same machine, the manifest holds
 # every file's SHA-256, and the manifest's own hash is printed at the end. Another machine may
@@ -12,7 +12,7 @@
 #   bench/corpus/build.sh [DIR]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-dir="${1:-${XDG_CACHE_HOME:-$HOME/.cache}/orlenna-corpus-v5}"
+dir="${1:-${XDG_CACHE_HOME:-$HOME/.cache}/orlenna-corpus-v6}"
 
 packages=(python3 python3-numpy sox libsox-fmt-mp3 fluidsynth fluid-soundfont-gm timgm6mb-soundfont
   musescore-general-soundfont-small timidity freepats abcmidi gstreamer1.0-tools gstreamer1.0-libav

@@ -1,6 +1,7 @@
 """A piece of one groove family as timed note events, played the way people play: humanised
 timing and velocity, swing, ghost notes, fills, intros and outros without drums, breakdowns
-and drops, and a pulse that breathes a little around the stated tempo without leaving it.
+and drops, a pulse that breathes a little around the stated tempo without leaving it, and in some
+pieces a band whose tempo sways slowly around it.
 
 Events are (seconds, role, key, velocity 0..1, seconds held). Drum roles name the sound
 (kick, snare, clap, ...); the band's roles are bass, sub (an 808-style sub bass), comp, pad,
@@ -46,10 +47,21 @@ def sections(rng, bars, fam, loop):
     return plan
 
 
-class Timing:
-    """Where a step sounds: the grid, swung, then pushed by a slow drift and by the hand."""
+def sway_offset(t, length, depth, period):
+    """How late a band whose tempo sways by up to `depth` (a fraction) over about `period`
+    seconds plays the grid's time `t` in a piece of `length` seconds. It is never early, is
+    back on the grid at the end and has no linear trend, so the stated tempo is still both the
+    beats over the length and the best straight fit through the beats."""
+    k = max(1, round(length / period))
+    w = 2 * math.pi * k / length
+    return depth / w * (1 - math.cos(w * t))
 
-    def __init__(self, rng, fam, bpm, loop):
+
+class Timing:
+    """Where a step sounds: the grid, swung, swayed, then pushed by a slow drift and by the hand."""
+
+    def __init__(self, rng, fam, bpm, loop, sway=None, length=0.0):
+        self.sway, self.length = sway, length
         self.quarter = 60.0 / bpm
         self.step = self.quarter / fam.steps
         self.steps = fam.steps
@@ -71,6 +83,8 @@ class Timing:
         if self.swing and self.steps == 4 and step % 2 == 1:
             pos += self.swing / 3  # full swing puts the off sixteenth on the triplet
         t = bar_start + pos * self.step
+        if self.sway:
+            t += sway_offset(t, self.length, *self.sway)
         if self.drift:
             t += self.drift * sum(math.sin(2 * math.pi * t / p + ph) for p, ph in zip(self.drift_periods, self.drift_phases)) / 3
         if self.jitter:
@@ -115,16 +129,16 @@ def answer_bars(rng, fam, drums, bass_pat, comp_pat):
     return drums, bass_pat, comp_pat
 
 
-def compose(rng, fam, bpm, seconds, loop, phrase_rng):
+def compose(rng, fam, bpm, seconds, loop, phrase_rng, sway=None):
     """Events and bar count of one piece of about `seconds` (exactly whole bars for a loop).
     `phrase_rng` draws the two-bar phrasing apart from `rng`, so that pieces without it
-    stay as they were."""
+    stay as they were; `sway` is (depth, period) of a band's tempo sway, or None."""
     bar_sec = fam.beats * 60.0 / bpm
     bars = max(2, int(round(seconds / bar_sec)))
     if loop:
         bars = 1 << max(1, min(5, int(round(math.log2(max(2, seconds / bar_sec))))))
     plan = sections(rng, bars, fam, loop)
-    timing = Timing(rng, fam, bpm, loop)
+    timing = Timing(rng, fam, bpm, loop, sway, bars * bar_sec)
     n = fam.bar_steps
     events = []
 

@@ -9,7 +9,14 @@ state the quarter too: a 6/8 bar is three quarters of two eighths, a 12/8 bar si
 whose dotted quarter goes at 80 is stated at 120.
 
 Bass patterns use 'x' for the chord's root, 'o' for its fifth or octave. Comp patterns are
-the chord's attacks; `pad` families hold their chords instead."""
+the chord's attacks; `pad` families hold their chords instead. `LIVE` families are played by
+people without a click, so their tempo may sway a little."""
+
+
+# Played by bands and players without a click rather than programmed.
+LIVE = ("rock", "punk", "metal", "ballad", "gospel128", "shuffle", "train", "funk", "reggae", "ska", "afrobeat",
+        "samba", "bossa", "salsa", "polka", "march", "swing", "waltz", "sixeight", "jig", "afro68", "rock68",
+        "piano", "piano34", "strings", "nodrums68")
 
 
 class Family:
@@ -22,6 +29,7 @@ class Family:
         self.meter = meter or (beats, 4)
         self.pad, self.sub, self.lead, self.weight = pad, sub, lead, weight
         self.arp, self.build, self.band = arp, build, band
+        self.live = name in LIVE
         for pat in [p for pats in self.drums.values() for p in pats] + self.bass + self.comp:
             assert len(pat) in (0, self.bar_steps, 2 * self.bar_steps), f"{name}: {pat!r} is not one bar or two"
 

@@ -288,7 +288,7 @@ function fitAll(set, innerFolds = 3) {
 function answerOf(model, f) {
   const ch = choose(model.p, f);
   return { ...judge(ch.level.answer, f.piece.bpm), conf: confidenceOf(model.c, ch), answer: ch.level.answer,
-    truth: f.piece.bpm };
+    truth: f.piece.bpm, sway: Boolean(f.piece.sway) };
 }
 const pct = (n, d) => (d ? `${((100 * n) / d).toFixed(1)} %` : '-');
 function summary(rows) {
@@ -322,6 +322,13 @@ function byStatedTempo(rows) {
     `  ${`${band}-${band + 19} BPM`.padEnd(12)} ${String(b.n).padStart(4)}  Acc1 ${pct(b.right, b.n)}, at double ${b.double}, at half ${b.half}`);
 }
 
+// Held-out answers on the pieces whose band sways around its tempo and on the others.
+function bySway(rows) {
+  const swaying = rows.filter((r) => r.sway);
+  return [`  swaying     ${String(swaying.length).padStart(4)}  ${summary(swaying)}`,
+    `  steady      ${String(rows.length - swaying.length).padStart(4)}  ${summary(rows.filter((r) => !r.sway))}`];
+}
+
 // How the misses among `rows` relate to the stated tempo: a family missed at one ratio is a
 // convention the other families do not share; misses at every ratio are a lack of evidence.
 const RATIOS = [['double', 2], ['half', 1 / 2], ['3/2', 3 / 2], ['2/3', 2 / 3], ['4/3', 4 / 3], ['3/4', 3 / 4]];
@@ -353,7 +360,7 @@ function crossValidate(name, groups, member, coverage) {
     }
   }
   console.log(`\n${name} held out (${files.length} pieces, ${coverage}):\n  ${summary(rows)}`);
-  if (args.includes('--verbose')) console.log([...lines, ...byStatedTempo(rows)].join('\n'));
+  if (args.includes('--verbose')) console.log([...lines, ...byStatedTempo(rows), ...bySway(rows)].join('\n'));
 }
 
 console.log(`${files.length} pieces, ${files.filter((f) => f.target >= 0).length} with a level within 4 %; ` +
