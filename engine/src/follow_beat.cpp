@@ -78,13 +78,44 @@ FollowedBeat followBeat(std::span<const float> env, double fps, double period, d
     v = u;
   }
   out.track.offsets.resize(means.size());
+  out.contrast.resize(means.size());
   double last = phase;
   for (std::size_t k = 0; k < means.size(); ++k) {
     const double ph = gridPhase(period, phases[k], steps);
     last = ph + period * roundHalfUp((last - ph) / period);
     out.track.offsets[k] = last;
+    const std::vector<double>& row = means[k];
+    double mean = 0;
+    for (double m : row) mean += m;
+    mean /= static_cast<double>(row.size());
+    out.contrast[k] = std::max(0.0, row[static_cast<std::size_t>(phases[k])] - mean);
   }
   return out;
+}
+
+double averageDrift(const FollowedBeat& beat) {
+  // The segments that hold a beat count alike: weighing them by how strong it is would tilt
+  // the line towards the louder half of a sway, and the average tempo with it.
+  const std::vector<double>& y = beat.track.offsets;
+  std::vector<double> sorted = beat.contrast;
+  std::sort(sorted.begin(), sorted.end());
+  const double floor = DRIFT_SEGMENT_FLOOR * sorted[sorted.size() / 2];
+  double n = 0, st = 0, sy = 0;
+  for (std::size_t k = 0; k < y.size(); ++k) {
+    if (!(beat.contrast[k] > floor)) continue;
+    ++n;
+    st += static_cast<double>(k);
+    sy += y[k];
+  }
+  if (n < 2) return 0;
+  double tt = 0, ty = 0;
+  for (std::size_t k = 0; k < y.size(); ++k) {
+    if (!(beat.contrast[k] > floor)) continue;
+    const double t = static_cast<double>(k) - st / n;
+    tt += t * t;
+    ty += t * (y[k] - sy / n);
+  }
+  return tt > 0 ? ty / tt / beat.track.seg : 0;
 }
 
 }  // namespace orlenna

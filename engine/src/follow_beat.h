@@ -28,10 +28,21 @@ struct FollowedBeat {
   double followed = 0;  // the grid's strength along the track, summed over the segments
   double free = 0;      // the same when every segment has its own best phase
   PhaseTrack track;
+  // How much the grid along the track stands out in each segment: its strength there less the
+  // mean over all phases, 0 at least. A segment without a beat (a breakdown) weighs nothing.
+  std::vector<double> contrast;
 };
 
 // Follows the grid of `period` frames through `env` (`fps` frames a second), starting from the
 // phase nearest `phase`; a beat that cannot be followed (too short a file) gets a constant track.
 FollowedBeat followBeat(std::span<const float> env, double fps, double period, double phase);
+
+// A segment holds a beat when its contrast exceeds this share of the median segment's.
+inline constexpr double DRIFT_SEGMENT_FLOOR = 0.5;
+
+// The track's average drift against its grid, in frames a frame: the slope of the line through
+// the phases of the segments that hold a beat; 0 without two of them.
+// A beat followed at `period` goes at period x (1 + drift) on average.
+double averageDrift(const FollowedBeat& beat);
 
 }  // namespace orlenna

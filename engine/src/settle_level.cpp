@@ -1,12 +1,15 @@
 #include "settle_level.h"
 
 #include "constants.h"
+#include "follow_beat.h"
 #include "round_tempo.h"
 
 #include <cmath>
 
 namespace orlenna {
 namespace {
+
+constexpr int FOLLOW_PASSES = 4;
 
 // The level measured by the full search; a relative examined at one tempo only is refined
 // now, and keeps its own measurement if the search wanders off to another level. A finalist
@@ -32,13 +35,34 @@ ScoredTempo measured(const Evidence& ev, const Level& level) {
   return best;
 }
 
+// The average tempo of the beat followed from `tempo`: a band that sways around its tempo
+// fits a grid at the pace of one stretch better than at its average, and the drift of the
+// beat along that grid tells the average. Again from the grid at that average, which the
+// track follows better, up to FOLLOW_PASSES times; a drift below one frame over the file is
+// no drift.
+ScoredTempo followedTempo(const Evidence& ev, ScoredTempo tempo) {
+  const double frames = static_cast<double>(ev.odf.size());
+  for (int pass = 0; pass < FOLLOW_PASSES; ++pass) {
+    const double period = ev.fps * 60 / tempo.bpm;
+    const double drift = averageDrift(followBeat(ev.odf, ev.fps, period, tempo.phase));
+    if (!(std::fabs(drift) * frames > 1)) break;
+    const double bpm = tempo.bpm / (1 + drift);
+    if (bpm < BPM_MIN || bpm > BPM_MAX) break;
+    tempo = fullScore(ev.odf, ev.fps, bpm, tempo.alt);
+  }
+  return tempo;
+}
+
 }  // namespace
 
 SettledTempo settleLevel(const Evidence& ev, double duration, const Level& level) {
   SettledTempo out;
   out.tempo = measured(ev, level);
-  out.loop = snapToLoop(ev.odf, ev.fps, duration, out.tempo, true);
-  out.tempo = out.loop ? out.loop->tempo : roundTempo(ev.odf, ev.fps, out.tempo);
+  // A beat that drifts against its grid is played live, and a live take is no exported loop,
+  // however nearly whole bars it happens to last.
+  const ScoredTempo followed = followedTempo(ev, out.tempo);
+  if (followed.bpm == out.tempo.bpm) out.loop = snapToLoop(ev.odf, ev.fps, duration, out.tempo, true);
+  out.tempo = out.loop ? out.loop->tempo : roundTempo(ev.odf, ev.fps, followed);
   return out;
 }
 

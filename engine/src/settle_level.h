@@ -1,6 +1,7 @@
-// The chosen level's tempo as it is answered: measured by the full search, then made exact,
-// either by the file length (a whole-bar loop) or by a rounder value the measurement cannot
-// tell apart from it.
+// The chosen level's tempo as it is answered: measured by the full search, taken to the
+// average of a beat that drifts around it, then made exact, either by the file length (a
+// whole-bar loop, whose beat never drifts) or by a rounder value the measurement cannot tell
+// apart from it.
 #pragma once
 
 #include "evidence.h"

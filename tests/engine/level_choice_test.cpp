@@ -242,7 +242,8 @@ TEST(LevelChoice, CleanSignalsAreSureAndTempolessOnesAreNot) {
 // A band without a click sways around its tempo, and its beat drifts against any one grid by
 // a good part of a beat; yet it has a beat, which onsets at random times have not. The
 // steadiness follows the beat through the drift (a grid at one phase gave it 0.3 to 0.4 and
-// the answer a confidence of 0).
+// the answer a confidence of 0), and the answer is the band's average tempo, not the pace of
+// the stretch that one grid fits best.
 TEST(LevelChoice, ABandSwayingAroundItsTempoStillHasABeat) {
   const Groove backbeat = {120, 4, "x.......x.......", "....x.......x...", "x.x.x.x.x.x.x.x."};
   struct Case { double depth, cycle, atLeast; };
@@ -250,7 +251,7 @@ TEST(LevelChoice, ABandSwayingAroundItsTempoStillHasABeat) {
     const std::vector<float> x = testsignals::swayingGroove(backbeat, SONG, RATE, c.depth, c.cycle);
     const Analysis a = run(x, SONG);
     ASSERT_TRUE(a.ok()) << a.error;
-    EXPECT_NEAR(a.result->bpm, 120, std::max(0.05, 120 * c.depth)) << "sway " << c.depth;
+    EXPECT_NEAR(a.result->bpm, 120, 0.05) << "sway " << c.depth;
     const Evidence ev = evidenceOf(x);
     const LevelChoice choice = chooseLevel(ev, SONG);
     const SettledTempo answer = settleLevel(ev, SONG, choice.levels.front());
