@@ -97,6 +97,7 @@ double averageDrift(const FollowedBeat& beat) {
   // The segments that hold a beat count alike: weighing them by how strong it is would tilt
   // the line towards the louder half of a sway, and the average tempo with it.
   const std::vector<double>& y = beat.track.offsets;
+  if (beat.contrast.size() < 2 || beat.contrast.size() != y.size()) return 0;  // not followed
   std::vector<double> sorted = beat.contrast;
   std::sort(sorted.begin(), sorted.end());
   const double floor = DRIFT_SEGMENT_FLOOR * sorted[sorted.size() / 2];

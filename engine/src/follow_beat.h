@@ -29,7 +29,7 @@ struct FollowedBeat {
   double free = 0;      // the same when every segment has its own best phase
   PhaseTrack track;
   // How much the grid along the track stands out in each segment: its strength there less the
-  // mean over all phases, 0 at least. A segment without a beat (a breakdown) weighs nothing.
+  // mean over all phases, 0 at least; little in a segment without a beat (a breakdown).
   std::vector<double> contrast;
 };
 

@@ -1,5 +1,6 @@
 // Grid scoring, the ladder search, the downbeat, and their tie rules.
 #include "find_downbeat.h"
+#include "follow_beat.h"
 #include "grid_score.h"
 #include "search_ladder.h"
 #include "tempo_prior.h"
@@ -50,6 +51,20 @@ TEST(GridScore, FindsThePhaseOfAnImpulseTrain) {
   EXPECT_DOUBLE_EQ(whole.alt, 1);
   const GridMatch segments = gridScore(odf, FPS, FPS * 60 / 40, 4);
   EXPECT_DOUBLE_EQ(segments.phase, 17);
+}
+
+// A beat followed at a grid 0.5 % too fast drifts later by 0.5 % of each period, and the drift
+// is measured only where the beat sounds: a gap of silence in the middle does not bend the line.
+TEST(FollowBeat, TheDriftAlongTheTrackGivesTheAverageTempo) {
+  const double period = FPS * 60 / 120;
+  std::vector<float> odf = impulses(static_cast<std::size_t>(60 * FPS), period, 10, 1, 1);
+  std::fill(odf.begin() + static_cast<long>(24 * FPS), odf.begin() + static_cast<long>(36 * FPS), 0.0f);
+  const double grid = period / 1.005;
+  const double drift = averageDrift(followBeat(odf, FPS, grid, 10));
+  EXPECT_NEAR(grid * (1 + drift), period, 0.0005 * period);
+  EXPECT_EQ(averageDrift(followBeat(odf, FPS, period, 10)), 0);
+  // Too short to follow: one constant phase, no drift.
+  EXPECT_EQ(averageDrift(followBeat(std::vector<float>(60, 1.0f), FPS, 40, 0)), 0);
 }
 
 TEST(TieRules, EarliestPhaseWinsInSegScore) {
