@@ -38,7 +38,8 @@ nlohmann::json describe(const std::vector<float>& mono, double rate) {
                       {"sharpness", in.sharpness},
                       {"steadiness", in.steadiness},
                       {"snapped", in.snapped},
-                      {"strongest", in.strongest}});
+                      {"strongest", in.strongest},
+                      {"beats", in.beats}});
   }
   return levels;
 }

@@ -194,9 +194,11 @@ function choose(p, f) {
 }
 
 // --- the confidence -------------------------------------------------------------------------
-// The engine's regression terms (confidence.h: confidenceTerms) and steadiness gate.
-const STEADY_NONE = 0.5, STEADY_FULL = 0.9;
-const gate = (s) => Math.min(1, Math.max(0, (s - STEADY_NONE) / (STEADY_FULL - STEADY_NONE)));
+// The engine's regression terms (confidence.h: confidenceTerms), steadiness gate and beats gate.
+const STEADY_NONE = 0.5, STEADY_FULL = 0.9, BEATS_NONE = 2, BEATS_FULL = 6;
+const clamp01 = (x) => Math.min(1, Math.max(0, x));
+const gate = (level) => clamp01((level.steadiness - STEADY_NONE) / (STEADY_FULL - STEADY_NONE)) *
+  clamp01((level.beats - BEATS_NONE) / (BEATS_FULL - BEATS_NONE));
 const [ACCENT_GRID, KICK_GRID, OCTAVE, SCORE, DENSITY] = ['accent_grid', 'kick_grid', 'octave', 'score', 'density']
   .map((n) => FEATURES.indexOf(n));
 // --try-terms a,b: level features tried as further terms (held-out figures only; the engine
@@ -213,7 +215,7 @@ function terms({ level, share }) {
 }
 const isRight = (f, level) => judge(level.answer, f.piece.bpm).acc1;
 const sigmoid = (x) => 1 / (1 + Math.exp(-x));
-const confidenceOf = (c, choice) => sigmoid(terms(choice).reduce((s, x, k) => s + c[k] * x, 0)) * gate(choice.level.steadiness);
+const confidenceOf = (c, choice) => sigmoid(terms(choice).reduce((s, x, k) => s + c[k] * x, 0)) * gate(choice.level);
 
 function fitConfidence(rows) {
   const xs = rows.map((r) => terms(r));

@@ -33,6 +33,7 @@ ConfidenceInputs confidenceInputs(const Evidence& ev, double share, const Level&
   in.octave = level.features[F_OCTAVE];
   in.score = level.features[F_SCORE];
   in.density = level.features[F_DENSITY];
+  in.beats = static_cast<double>(ev.odf.size()) / ev.fps * t.bpm / 60;
   return in;
 }
 
@@ -42,7 +43,8 @@ double levelConfidence(const ConfidenceInputs& in) {
   for (int k = 0; k < CONFIDENCE_TERMS; ++k) z += CONFIDENCE_WEIGHTS[k] * x[k];
   const double right = 1 / (1 + portable::exp(-z));
   const double beat = clamp01((in.steadiness - STEADY_NONE) / (STEADY_FULL - STEADY_NONE));
-  return clamp01(right * beat);
+  const double enough = clamp01((in.beats - BEATS_NONE) / (BEATS_FULL - BEATS_NONE));
+  return clamp01(right * beat * enough);
 }
 
 double gridSteadiness(std::span<const float> odf, double fps, const ScoredTempo& tempo) {

@@ -16,6 +16,12 @@ namespace orlenna {
 inline constexpr double STEADY_NONE = 0.5;
 inline constexpr double STEADY_FULL = 0.9;
 
+// A level needs a few beats to be counted: up to BEATS_NONE beats of the answer in the
+// analysed audio say nothing of it (three kicks fit 60, 120 and 240 alike), from BEATS_FULL
+// they say as much as the regression does (every piece it learns from has two bars or more).
+inline constexpr double BEATS_NONE = 2;
+inline constexpr double BEATS_FULL = 6;
+
 // What the confidence is computed from, measured on the answer itself (after the loop fit or
 // the rounding): the trainer fits the model on exactly these values (bench/level_model).
 struct ConfidenceInputs {
@@ -30,6 +36,7 @@ struct ConfidenceInputs {
   // Its grid score against the best level's, and its onsets per beat (both as the level
   // features have them): a beat that is also the strongest grid and is played, not implied.
   double score = 0, density = 0;
+  double beats = 0;  // beats of the answer in the analysed audio
 };
 
 // The regression's inputs in the order of CONFIDENCE_WEIGHTS (level_model.h): a constant,
@@ -43,7 +50,7 @@ ConfidenceInputs confidenceInputs(const Evidence& ev, double share, const Level&
 
 // The chance that the level is the one counted, given that there is a beat at all (the
 // regression, trained on music that has one), times how surely there is one (the
-// steadiness gate).
+// steadiness gate) and whether there are beats enough to count it by (the beats gate).
 double levelConfidence(const ConfidenceInputs& in);
 
 // How much of the grid's strength, where every 4 s choose their own phase, the beat followed

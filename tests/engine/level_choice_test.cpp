@@ -237,6 +237,12 @@ TEST(LevelChoice, CleanSignalsAreSureAndTempolessOnesAreNot) {
   const Analysis random = run(testsignals::randomHits(3, 40, RATE), 40);
   ASSERT_TRUE(random.ok());
   EXPECT_LT(random.result->confidence, 0.45);
+
+  // Three kicks fit 60, 120 and 240 alike: however clean, a second and a half of beats is
+  // not enough to be sure of the level (a model retrained without the beats gate said 0.61).
+  const Analysis glimpse = run(testsignals::kickHat(120, 1.5, RATE), 1.5);
+  ASSERT_TRUE(glimpse.ok()) << glimpse.error;
+  EXPECT_LT(glimpse.result->confidence, 0.3);
 }
 
 // A band without a click sways around its tempo, and its beat drifts against any one grid by
