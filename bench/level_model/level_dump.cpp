@@ -3,6 +3,7 @@
 // tempo and the confidence's inputs, the very values the engine computes), as one JSON line.
 //   build/level_dump FILE...
 //   build/level_dump --features   (the engine's feature names, in order)
+//   build/level_dump --gates      (the bounds of the confidence's steadiness and beats gates)
 //   build/level_dump --fingerprint  (the levels of a few generated grooves: whatever changes
 //                                    the measurement changes these, so the trainer measures again)
 #include <nlohmann/json.hpp>
@@ -51,6 +52,11 @@ int main(int argc, char** argv) {
     nlohmann::json names = nlohmann::json::array();
     for (std::string_view n : LEVEL_FEATURE_NAMES) names.push_back(std::string(n));
     std::printf("%s\n", names.dump().c_str());
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--gates") == 0) {
+    const nlohmann::json gates = {{"steadiness", {STEADY_NONE, STEADY_FULL}}, {"beats", {BEATS_NONE, BEATS_FULL}}};
+    std::printf("%s\n", gates.dump().c_str());
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--fingerprint") == 0) {

@@ -194,11 +194,11 @@ function choose(p, f) {
 }
 
 // --- the confidence -------------------------------------------------------------------------
-// The engine's regression terms (confidence.h: confidenceTerms), steadiness gate and beats gate.
-const STEADY_NONE = 0.5, STEADY_FULL = 0.9, BEATS_NONE = 2, BEATS_FULL = 6;
-const clamp01 = (x) => Math.min(1, Math.max(0, x));
-const gate = (level) => clamp01((level.steadiness - STEADY_NONE) / (STEADY_FULL - STEADY_NONE)) *
-  clamp01((level.beats - BEATS_NONE) / (BEATS_FULL - BEATS_NONE));
+// The engine's regression terms (confidence.h: confidenceTerms), and its steadiness and beats
+// gates, whose bounds the engine gives.
+const GATES = JSON.parse(spawnSync(bin, ['--gates'], { encoding: 'utf8' }).stdout);
+const ramp = (x, [none, full]) => Math.min(1, Math.max(0, (x - none) / (full - none)));
+const gate = (level) => ramp(level.steadiness, GATES.steadiness) * ramp(level.beats, GATES.beats);
 const [ACCENT_GRID, KICK_GRID, OCTAVE, SCORE, DENSITY] = ['accent_grid', 'kick_grid', 'octave', 'score', 'density']
   .map((n) => FEATURES.indexOf(n));
 // --try-terms a,b: level features tried as further terms (held-out figures only; the engine

@@ -12,6 +12,8 @@ namespace orlenna {
 
 double clamp01(double v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 
+double ramp(double x, double none, double full) { return clamp01((x - none) / (full - none)); }
+
 std::array<double, CONFIDENCE_TERMS> confidenceTerms(const ConfidenceInputs& in) {
   const double p = std::min(std::max(in.share, 1e-6), 1 - 1e-6);
   return {1, portable::ln(p / (1 - p)), in.sharpness, in.snapped ? 1.0 : 0.0, in.strongest ? 1.0 : 0.0,
@@ -42,9 +44,7 @@ double levelConfidence(const ConfidenceInputs& in) {
   double z = 0;
   for (int k = 0; k < CONFIDENCE_TERMS; ++k) z += CONFIDENCE_WEIGHTS[k] * x[k];
   const double right = 1 / (1 + portable::exp(-z));
-  const double beat = clamp01((in.steadiness - STEADY_NONE) / (STEADY_FULL - STEADY_NONE));
-  const double enough = clamp01((in.beats - BEATS_NONE) / (BEATS_FULL - BEATS_NONE));
-  return clamp01(right * beat * enough);
+  return clamp01(right * ramp(in.steadiness, STEADY_NONE, STEADY_FULL) * ramp(in.beats, BEATS_NONE, BEATS_FULL));
 }
 
 double gridSteadiness(std::span<const float> odf, double fps, const ScoredTempo& tempo) {

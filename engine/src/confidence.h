@@ -60,4 +60,7 @@ double gridSteadiness(std::span<const float> odf, double fps, const ScoredTempo&
 
 double clamp01(double v);
 
+// A gate: 0 up to `none`, rising in a line to 1 at `full` and beyond.
+double ramp(double x, double none, double full);
+
 }  // namespace orlenna

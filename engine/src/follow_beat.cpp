@@ -94,24 +94,25 @@ FollowedBeat followBeat(std::span<const float> env, double fps, double period, d
 }
 
 double averageDrift(const FollowedBeat& beat) {
-  // The segments that hold a beat count alike: weighing them by how strong it is would tilt
-  // the line towards the louder half of a sway, and the average tempo with it.
   const std::vector<double>& y = beat.track.offsets;
   if (beat.contrast.size() < 2 || beat.contrast.size() != y.size()) return 0;  // not followed
   std::vector<double> sorted = beat.contrast;
   std::sort(sorted.begin(), sorted.end());
   const double floor = DRIFT_SEGMENT_FLOOR * sorted[sorted.size() / 2];
-  double n = 0, st = 0, sy = 0;
-  for (std::size_t k = 0; k < y.size(); ++k) {
-    if (!(beat.contrast[k] > floor)) continue;
-    ++n;
+  // The segments that hold a beat count alike: weighing them by how strong it is would tilt
+  // the line towards the louder half of a sway, and the average tempo with it.
+  std::vector<std::size_t> held;
+  for (std::size_t k = 0; k < y.size(); ++k)
+    if (beat.contrast[k] > floor) held.push_back(k);
+  if (held.size() < 2) return 0;
+  const double n = static_cast<double>(held.size());
+  double st = 0, sy = 0;
+  for (std::size_t k : held) {
     st += static_cast<double>(k);
     sy += y[k];
   }
-  if (n < 2) return 0;
   double tt = 0, ty = 0;
-  for (std::size_t k = 0; k < y.size(); ++k) {
-    if (!(beat.contrast[k] > floor)) continue;
+  for (std::size_t k : held) {
     const double t = static_cast<double>(k) - st / n;
     tt += t * t;
     ty += t * (y[k] - sy / n);
