@@ -7,6 +7,7 @@
 //     [--check] (writes nothing) [--hidden N] [--l2 X] [--iterations N] [--drop a,b,...]
 //     [--precision P] [--bound Z] [--inner families|both] [--cv-only families|sources]
 //     [--remeasure] [--measure] (measures the files and stops)
+//     [--rows FILE] (every held-out answer as a JSON line: which pieces a change moves)
 // The level choice is a softmax over each file's levels (a linear score plus a few tanh
 // units on the features of engine/src/metrical_levels.h, whose names come from the engine
 // itself); the target is the level within 4 % of the stated tempo. The confidence is a
@@ -290,7 +291,7 @@ function fitAll(set, innerFolds = 3) {
 function answerOf(model, f) {
   const ch = choose(model.p, f);
   return { ...judge(ch.level.answer, f.piece.bpm), conf: confidenceOf(model.c, ch), answer: ch.level.answer,
-    truth: f.piece.bpm, sway: Boolean(f.piece.sway) };
+    truth: f.piece.bpm, sway: Boolean(f.piece.sway), piece: f.piece };
 }
 const pct = (n, d) => (d ? `${((100 * n) / d).toFixed(1)} %` : '-');
 function summary(rows) {
@@ -362,6 +363,7 @@ function crossValidate(name, groups, member, coverage) {
     }
   }
   console.log(`\n${name} held out (${files.length} pieces, ${coverage}):\n  ${summary(rows)}`);
+  heldOutRows.push(...rows.map((r) => ({ heldOut: name, ...rowOf(r) })));
   if (args.includes('--verbose')) console.log([...lines, ...byStatedTempo(rows), ...bySway(rows)].join('\n'));
 }
 
@@ -369,6 +371,10 @@ console.log(`${files.length} pieces, ${files.filter((f) => f.target >= 0).length
   `${NF} features${DROP.length ? ` (without ${DROP.join(', ')})` : ''}, ${HIDDEN} hidden units, l2 ${L2}`);
 // --cv-only asks for held-out figures too, so it never writes the header by itself.
 const CV = args.includes('--cv') || args.includes('--cv-only');
+// One held-out answer as --rows writes it.
+const heldOutRows = [];
+const rowOf = (r) => ({ name: r.piece.name, family: r.piece.family, renderer: r.piece.renderer, sway: r.sway,
+  loop: Boolean(r.piece.loop), stated: r.truth, answer: r.answer, conf: r.conf, acc1: r.acc1, exact: r.exact });
 if (CV) {
   const only = opt('--cv-only', '');
   // Families dealt into 9 groups (about 5 families each), every group held out in turn.
@@ -383,6 +389,8 @@ if (CV) {
       inGroup, 'every piece rendered from a set held out once');
   }
 }
+
+if (CV && opt('--rows')) writeFileSync(opt('--rows'), heldOutRows.map((r) => JSON.stringify(r)).join('\n') + '\n');
 
 const model = fitAll(files, 5);
 console.log(`\nin-sample: ${summary(files.map((f) => answerOf(model, f)))}`);
