@@ -4,11 +4,12 @@
 # recipe's version, RECIPE in build.py). Installs what it needs from Debian first.
 # Reproducible: the same recipe gives the same bytes on the same machine, the manifest holds
 # every file's SHA-256, and the manifest's own hash is printed at the end. Another machine may
-# give other bytes (two machines have given two hashes for recipe 4), from its processor or
-# from Debian's updates to the renderers and encoders; the notes and tempi come from the
-# recipe alone. Pieces already rendered are kept, so an interrupted run goes on where it
-# stopped. Renders at low priority with two processes: it is background work on a shared
-# machine (22 to 36 minutes on two cores: recipe 4 took 22 to 26, recipe 5 36 beside other work).
+# give other bytes (two machines have given two hashes for recipe 4, and two for recipe 6),
+# from its processor or from Debian's updates to the renderers and encoders; the notes and
+# tempi come from the recipe alone. Pieces already rendered are kept, so an interrupted run
+# goes on where it stopped. Renders at low priority with two processes: it is background work
+# on a shared machine (13 to 36 minutes on two cores: recipe 4 took 22 to 26, recipe 5 36
+# beside other work, recipe 6 13 on an idle machine, installing its packages included).
 #   bench/corpus/build.sh [DIR]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
