@@ -18,7 +18,7 @@ double PhaseTrack::at(double t) const {
   return offsets[k] * (1 - f) + offsets[k + 1] * f;
 }
 
-FollowedBeat followBeat(std::span<const float> env, double fps, double period, double phase) {
+FollowedBeat followBeat(std::span<const float> env, double fps, double period, double phase, double turnLimit) {
   FollowedBeat out;
   const int steps = gridSteps(period);
   const double seg = std::max(4 * period, FOLLOW_SEGMENT * fps);
@@ -35,7 +35,7 @@ FollowedBeat followBeat(std::span<const float> env, double fps, double period, d
   // the next: a tempo that strays slowly, not onsets that fit a grid of their own each time.
   const double beats = seg / period;
   const int reach = std::clamp(static_cast<int>(roundHalfUp(steps * beats * FOLLOW_DRIFT)), 1, steps / 4);
-  const int turn = std::max(1, static_cast<int>(roundHalfUp(steps * beats * FOLLOW_TURN)));
+  const int turn = std::max(1, static_cast<int>(roundHalfUp(steps * beats * turnLimit)));
   const int vs = 2 * reach + 1;
   const std::size_t states = static_cast<std::size_t>(steps * vs);
   auto at = [vs](int p, int v) { return static_cast<std::size_t>(p * vs + v); };

@@ -34,8 +34,10 @@ struct FollowedBeat {
 };
 
 // Follows the grid of `period` frames through `env` (`fps` frames a second), starting from the
-// phase nearest `phase`; a beat that cannot be followed (too short a file) gets a constant track.
-FollowedBeat followBeat(std::span<const float> env, double fps, double period, double phase);
+// phase nearest `phase`, its tempo changing by at most `turnLimit` from one segment to the
+// next; a beat that cannot be followed (too short a file) gets a constant track.
+FollowedBeat followBeat(std::span<const float> env, double fps, double period, double phase,
+                        double turnLimit = FOLLOW_TURN);
 
 // A segment holds a beat when its contrast exceeds this share of the median segment's.
 inline constexpr double DRIFT_SEGMENT_FLOOR = 0.5;

@@ -10,6 +10,12 @@ namespace orlenna {
 namespace {
 
 constexpr int FOLLOW_PASSES = 4;
+// The average tempo is read off a track that may turn twice as fast as the levels' features
+// allow. A band that sways a percent over half a minute changes its tempo by up to half a
+// percent from one segment to the next; a stiffer track cuts the corners of the sway and
+// tilts the line through it. The features keep the stiffer track, which bends less towards
+// the beats of a wrong level.
+constexpr double SETTLE_TURN = 2 * FOLLOW_TURN;
 
 // The level measured by the full search; a relative examined at one tempo only is refined
 // now, and keeps its own measurement if the search wanders off to another level. A finalist
@@ -44,7 +50,7 @@ ScoredTempo followedTempo(const Evidence& ev, ScoredTempo tempo) {
   const double frames = static_cast<double>(ev.odf.size());
   for (int pass = 0; pass < FOLLOW_PASSES; ++pass) {
     const double period = ev.fps * 60 / tempo.bpm;
-    const double drift = averageDrift(followBeat(ev.odf, ev.fps, period, tempo.phase));
+    const double drift = averageDrift(followBeat(ev.odf, ev.fps, period, tempo.phase, SETTLE_TURN));
     if (!(std::fabs(drift) * frames > 1)) break;
     const double bpm = tempo.bpm / (1 + drift);
     if (bpm < BPM_MIN || bpm > BPM_MAX) break;
