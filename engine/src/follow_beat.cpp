@@ -42,22 +42,36 @@ FollowedBeat followBeat(std::span<const float> env, double fps, double period, d
   std::vector<double> path(states), next(states);
   // For each segment after the first, the velocity each state came from.
   std::vector<std::vector<int>> came(means.size(), std::vector<int>(states, 0));
+  // The strongest velocity within `turn` of each velocity at each phase of the last segment:
+  // a sliding maximum along each phase's row, the lowest velocity winning a tie.
+  std::vector<double> reachable(states);
+  std::vector<int> reachedFrom(states);
+  std::vector<int> window(static_cast<std::size_t>(vs));
   for (int p = 0; p < steps; ++p)
     for (int v = 0; v < vs; ++v) path[at(p, v)] = means.front()[static_cast<std::size_t>(p)];
   for (std::size_t k = 1; k < means.size(); ++k) {
+    for (int q = 0; q < steps; ++q) {
+      // Indices of the row in `window[head, tail)`, their values falling, so the front is the
+      // maximum over the velocities added and not yet dropped.
+      int head = 0, tail = 0, added = 0;
+      for (int v = 0; v < vs; ++v) {
+        for (; added <= std::min(vs - 1, v + turn); ++added) {
+          while (tail > head && path[at(q, window[static_cast<std::size_t>(tail - 1)])] < path[at(q, added)]) --tail;
+          window[static_cast<std::size_t>(tail++)] = added;
+        }
+        while (window[static_cast<std::size_t>(head)] < v - turn) ++head;
+        const int u = window[static_cast<std::size_t>(head)];
+        // A path that has gathered nothing keeps its velocity.
+        const bool gathered = path[at(q, u)] > 0;
+        reachable[at(q, v)] = gathered ? path[at(q, u)] : 0;
+        reachedFrom[at(q, v)] = gathered ? u : v;
+      }
+    }
     for (int p = 0; p < steps; ++p) {
       for (int v = 0; v < vs; ++v) {
         const int q = ((p - (v - reach)) % steps + steps) % steps;
-        double from = 0;
-        int best = v;
-        for (int u = std::max(0, v - turn); u <= std::min(vs - 1, v + turn); ++u) {
-          if (path[at(q, u)] > from) {
-            from = path[at(q, u)];
-            best = u;
-          }
-        }
-        next[at(p, v)] = means[k][static_cast<std::size_t>(p)] + from;
-        came[k][at(p, v)] = best;
+        next[at(p, v)] = means[k][static_cast<std::size_t>(p)] + reachable[at(q, v)];
+        came[k][at(p, v)] = reachedFrom[at(q, v)];
       }
     }
     std::swap(path, next);
@@ -93,6 +107,34 @@ FollowedBeat followBeat(std::span<const float> env, double fps, double period, d
   return out;
 }
 
+namespace {
+
+struct Line {
+  double slope = 0, intercept = 0;
+};
+
+// The least-squares line through the phases of the segments `use`.
+Line fitLine(const std::vector<double>& y, const std::vector<std::size_t>& use) {
+  const double n = static_cast<double>(use.size());
+  double st = 0, sy = 0;
+  for (std::size_t k : use) {
+    st += static_cast<double>(k);
+    sy += y[k];
+  }
+  double tt = 0, ty = 0;
+  for (std::size_t k : use) {
+    const double t = static_cast<double>(k) - st / n;
+    tt += t * t;
+    ty += t * (y[k] - sy / n);
+  }
+  Line line;
+  line.slope = tt > 0 ? ty / tt : 0;
+  line.intercept = sy / n - line.slope * st / n;
+  return line;
+}
+
+}  // namespace
+
 double averageDrift(const FollowedBeat& beat) {
   const std::vector<double>& y = beat.track.offsets;
   if (beat.contrast.size() < 2 || beat.contrast.size() != y.size()) return 0;  // not followed
@@ -105,19 +147,26 @@ double averageDrift(const FollowedBeat& beat) {
   for (std::size_t k = 0; k < y.size(); ++k)
     if (beat.contrast[k] > floor) held.push_back(k);
   if (held.size() < 2) return 0;
-  const double n = static_cast<double>(held.size());
-  double st = 0, sy = 0;
-  for (std::size_t k : held) {
-    st += static_cast<double>(k);
-    sy += y[k];
+  Line line = fitLine(y, held);
+  // After an intro or a break the track needs a few segments to ease back onto the beat, and
+  // those already hold one. Segments far off the line, measured against the scatter of them
+  // all, are dropped and the line fitted again; a sway keeps all its segments, as its
+  // phases stray from the line smoothly and alike.
+  for (int pass = 0; pass < DRIFT_OUTLIER_PASSES && held.size() >= 4; ++pass) {
+    std::vector<double> off(held.size());
+    for (std::size_t i = 0; i < held.size(); ++i)
+      off[i] = std::fabs(y[held[i]] - line.intercept - line.slope * static_cast<double>(held[i]));
+    std::vector<double> order = off;
+    std::nth_element(order.begin(), order.begin() + static_cast<long>(order.size() / 2), order.end());
+    const double limit = std::max(DRIFT_OUTLIER_FRAMES, DRIFT_OUTLIER_SPREAD * MAD_TO_SIGMA * order[order.size() / 2]);
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0; i < held.size(); ++i)
+      if (off[i] <= limit) kept.push_back(held[i]);
+    if (kept.size() < 2 || kept.size() == held.size()) break;
+    held = std::move(kept);
+    line = fitLine(y, held);
   }
-  double tt = 0, ty = 0;
-  for (std::size_t k : held) {
-    const double t = static_cast<double>(k) - st / n;
-    tt += t * t;
-    ty += t * (y[k] - sy / n);
-  }
-  return tt > 0 ? ty / tt / beat.track.seg : 0;
+  return line.slope / beat.track.seg;
 }
 
 }  // namespace orlenna

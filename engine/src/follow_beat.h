@@ -42,6 +42,15 @@ FollowedBeat followBeat(std::span<const float> env, double fps, double period, d
 // A segment holds a beat when its contrast exceeds this share of the median segment's.
 inline constexpr double DRIFT_SEGMENT_FLOOR = 0.5;
 
+// A segment is left out of the line when its phase is further from it than DRIFT_OUTLIER_SPREAD
+// standard deviations of all the segments' (estimated from their median distance) and more
+// than DRIFT_OUTLIER_FRAMES; the line is fitted again, up to DRIFT_OUTLIER_PASSES times.
+inline constexpr double DRIFT_OUTLIER_SPREAD = 2.5;
+inline constexpr double DRIFT_OUTLIER_FRAMES = 1;
+inline constexpr int DRIFT_OUTLIER_PASSES = 2;
+// The median absolute distance times this is the standard deviation of a normal scatter.
+inline constexpr double MAD_TO_SIGMA = 1.4826;
+
 // The track's average drift against its grid, in frames a frame: the slope of the line through
 // the phases of the segments that hold a beat; 0 without two of them.
 // A beat followed at `period` goes at period x (1 + drift) on average.

@@ -10,12 +10,12 @@ namespace orlenna {
 namespace {
 
 constexpr int FOLLOW_PASSES = 4;
-// The average tempo is read off a track that may turn twice as fast as the levels' features
-// allow. A band that sways a percent over half a minute changes its tempo by up to half a
-// percent from one segment to the next; a stiffer track cuts the corners of the sway and
-// tilts the line through it. The features keep the stiffer track, which bends less towards
-// the beats of a wrong level.
-constexpr double SETTLE_TURN = 2 * FOLLOW_TURN;
+// The average tempo is read off a track that may turn three times as fast as the levels'
+// features allow. A band that sways a percent over half a minute changes its tempo by up to
+// three quarters of a percent from one segment to the next; a stiffer track cuts the corners
+// of the sway and tilts the line through it. The features keep the stiffer track, which bends
+// less towards the beats of a wrong level.
+constexpr double SETTLE_TURN = 3 * FOLLOW_TURN;
 
 // The level measured by the full search; a relative examined at one tempo only is refined
 // now, and keeps its own measurement if the search wanders off to another level. A finalist

@@ -67,6 +67,34 @@ TEST(FollowBeat, TheDriftAlongTheTrackGivesTheAverageTempo) {
   EXPECT_EQ(averageDrift(followBeat(std::vector<float>(60, 1.0f), FPS, 40, 0)), 0);
 }
 
+// A track that eases onto the beat over its first segments after an intro, then holds a
+// steady drift: the eased segments are left out of the line. A sway strays from the line
+// smoothly and keeps every segment, so its line is the plain least-squares one.
+TEST(FollowBeat, SegmentsEasingOntoTheBeatDoNotTiltTheLine) {
+  FollowedBeat eased;
+  eased.track.seg = 344.5;
+  const double slope = 0.2;  // frames a segment
+  for (int k = 0; k < 30; ++k) {
+    const double wobble = 0.3 * std::sin(1.7 * k);  // the hand's scatter around the line
+    eased.track.offsets.push_back(5 + slope * k + wobble + (k == 0 ? 10 : k == 1 ? 6 : 0));
+    eased.contrast.push_back(1);
+  }
+  EXPECT_NEAR(averageDrift(eased) * eased.track.seg, slope, 0.02);
+
+  FollowedBeat sway = eased;
+  double st = 0, sy = 0, tt = 0, ty = 0;
+  for (int k = 0; k < 30; ++k) sway.track.offsets[static_cast<std::size_t>(k)] = 8 * (1 - std::cos(2 * M_PI * k / 40));
+  for (int k = 0; k < 30; ++k) {
+    st += k;
+    sy += sway.track.offsets[static_cast<std::size_t>(k)];
+  }
+  for (int k = 0; k < 30; ++k) {
+    tt += (k - st / 30) * (k - st / 30);
+    ty += (k - st / 30) * (sway.track.offsets[static_cast<std::size_t>(k)] - sy / 30);
+  }
+  EXPECT_NEAR(averageDrift(sway) * sway.track.seg, ty / tt, 1e-9);
+}
+
 TEST(TieRules, EarliestPhaseWinsInSegScore) {
   const std::vector<float> flat(1000, 1.0f);
   const GridMatch g = segScore(flat, 0, 1000, 50, 40);
