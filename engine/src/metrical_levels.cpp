@@ -253,7 +253,6 @@ void describeLevel(const Evidence& ev, double duration, const LevelContext& cont
     if (l3[2 * b] > l3[2 * one]) one = b;
   f[F_HALF_BAR3] = lnBounded(ratio(2 * o3[(2 * one + 3) % 6], o3[(2 * one + 2) % 6] + o3[(2 * one + 4) % 6]));
   const std::vector<double> sixths = cycleProfile(odf, period, track, 1, 6);
-  f[F_TRIPLETS] = lnBounded(ratio(sixths[2] + sixths[4], 2 * sixths[3]));
   f[F_SHUFFLE] = lnFloored(weakestOverMean({sixths[0], sixths[2], sixths[4]}));
   f[F_QUARTERS] = lnFloored(weakestOverMean(cycleProfile(odf, period, track, 1, 4)));
 

@@ -50,7 +50,9 @@ enum LevelFeature {
   F_MID_PERIOD2, F_MID_PERIOD3, F_MID_PERIOD4,
   F_HALF_BAR3,   // ln of the point halfway through a 3-beat bar over its 2nd and 3rd beats:
                  // six eighths counted in quarters put an accent there, three quarters do not
-  F_TRIPLETS,    // ln of the beat's thirds over its half: a beat divided in three, not two
+  // Whether a beat divides in three rather than two is no feature: a shuffle's beat does, while
+  // a 6/8 counted in quarters takes its eighths in pairs, and a model that weighed it learnt to
+  // count every shuffle and swing at 3/2 of its beat. The thirds' pattern tells them apart:
   F_SHUFFLE,     // ln of the beat's weakest third over its mean third: a shuffle skips the
                  // middle one, while the six even eighths of 6/8 and 12/8 play all three
   F_QUARTERS,    // ln of the beat's weakest quarter over its mean quarter: sixteenths that all
@@ -83,7 +85,7 @@ inline constexpr std::array<std::string_view, LEVEL_FEATURES> LEVEL_FEATURE_NAME
     "score", "octave", "octave_sq", "density_sq", "alt", "offbeat", "low_offbeat", "beat_alt", "low_alt",
     "backbeat", "bar3", "bar4", "loop", "mid_offbeat", "mid_backbeat", "mid_alt",
     "period2", "period3", "period4", "low_period2", "low_period3", "low_period4",
-    "mid_period2", "mid_period3", "mid_period4", "half_bar3", "triplets", "shuffle", "quarters",
+    "mid_period2", "mid_period3", "mid_period4", "half_bar3", "shuffle", "quarters",
     "density", "tatum", "accent_ioi", "kick_ioi", "accent_grid", "kick_grid",
     "repeat2", "repeat3", "repeat4", "repeat6", "repeat8",
     "low_repeat2", "low_repeat3", "low_repeat4", "low_repeat6", "low_repeat8",
