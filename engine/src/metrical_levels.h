@@ -51,8 +51,8 @@ enum LevelFeature {
   F_HALF_BAR3,   // ln of the point halfway through a 3-beat bar over its 2nd and 3rd beats:
                  // six eighths counted in quarters put an accent there, three quarters do not
   // Whether a beat divides in three rather than two is no feature: a shuffle's beat does, while
-  // a 6/8 counted in quarters takes its eighths in pairs, and a model that weighed it learnt to
-  // count every shuffle and swing at 3/2 of its beat. The thirds' pattern tells them apart:
+  // a 6/8 counted in quarters takes its eighths in pairs, and a model that weighed it counted
+  // most shuffles at 3/2 of their beat. The thirds' pattern tells the two apart:
   F_SHUFFLE,     // ln of the beat's weakest third over its mean third: a shuffle skips the
                  // middle one, while the six even eighths of 6/8 and 12/8 play all three
   F_QUARTERS,    // ln of the beat's weakest quarter over its mean quarter: sixteenths that all

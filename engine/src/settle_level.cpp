@@ -11,9 +11,9 @@ namespace {
 
 constexpr int FOLLOW_PASSES = 4;
 // The average tempo is read off a track that may turn three times as fast as the levels'
-// features allow. A band that sways a percent over half a minute changes its tempo by up to
-// three quarters of a percent from one segment to the next; a stiffer track cuts the corners
-// of the sway and tilts the line through it. The features keep the stiffer track, which bends
+// features allow. A band that sways a percent around its tempo over half a minute changes it
+// by up to 0.8 % from one 4 s segment to the next; a stiffer track cuts the corners of the
+// sway and tilts the line through it. The features keep the stiffer track, which bends
 // less towards the beats of a wrong level.
 constexpr double SETTLE_TURN = 3 * FOLLOW_TURN;
 
