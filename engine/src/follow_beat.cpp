@@ -109,6 +109,16 @@ FollowedBeat followBeat(std::span<const float> env, double fps, double period, d
 
 namespace {
 
+// The median absolute distance times this is the standard deviation of a normal scatter.
+constexpr double MAD_TO_SIGMA = 1.4826;
+
+// The middle value (the upper of the two middle ones for an even count).
+double upperMedian(std::vector<double> values) {
+  const auto middle = values.begin() + static_cast<long>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
 struct Line {
   double slope = 0, intercept = 0;
 };
@@ -138,9 +148,7 @@ Line fitLine(const std::vector<double>& y, const std::vector<std::size_t>& use) 
 double averageDrift(const FollowedBeat& beat) {
   const std::vector<double>& y = beat.track.offsets;
   if (beat.contrast.size() < 2 || beat.contrast.size() != y.size()) return 0;  // not followed
-  std::vector<double> sorted = beat.contrast;
-  std::sort(sorted.begin(), sorted.end());
-  const double floor = DRIFT_SEGMENT_FLOOR * sorted[sorted.size() / 2];
+  const double floor = DRIFT_SEGMENT_FLOOR * upperMedian(beat.contrast);
   // The segments that hold a beat count alike: weighing them by how strong it is would tilt
   // the line towards the louder half of a sway, and the average tempo with it.
   std::vector<std::size_t> held;
@@ -156,9 +164,7 @@ double averageDrift(const FollowedBeat& beat) {
     std::vector<double> off(held.size());
     for (std::size_t i = 0; i < held.size(); ++i)
       off[i] = std::fabs(y[held[i]] - line.intercept - line.slope * static_cast<double>(held[i]));
-    std::vector<double> order = off;
-    std::nth_element(order.begin(), order.begin() + static_cast<long>(order.size() / 2), order.end());
-    const double limit = std::max(DRIFT_OUTLIER_FRAMES, DRIFT_OUTLIER_SPREAD * MAD_TO_SIGMA * order[order.size() / 2]);
+    const double limit = std::max(DRIFT_OUTLIER_FRAMES, DRIFT_OUTLIER_SPREAD * MAD_TO_SIGMA * upperMedian(off));
     std::vector<std::size_t> kept;
     for (std::size_t i = 0; i < held.size(); ++i)
       if (off[i] <= limit) kept.push_back(held[i]);

@@ -48,8 +48,6 @@ inline constexpr double DRIFT_SEGMENT_FLOOR = 0.5;
 inline constexpr double DRIFT_OUTLIER_SPREAD = 2.5;
 inline constexpr double DRIFT_OUTLIER_FRAMES = 1;
 inline constexpr int DRIFT_OUTLIER_PASSES = 2;
-// The median absolute distance times this is the standard deviation of a normal scatter.
-inline constexpr double MAD_TO_SIGMA = 1.4826;
 
 // The track's average drift against its grid, in frames a frame: the slope of the line through
 // the phases of the segments that hold a beat; 0 without two of them.
